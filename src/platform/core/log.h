@@ -1,0 +1,79 @@
+#pragma once
+/// The debug log. Every line carries the frame and the unscaled game time at which it was written, and
+/// goes to every sink: memory (tests), a file (`--log`) or standard error.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sinkhole {
+
+enum class LogLevel { Info, Warning, Error };
+
+struct LogLine {
+    int64_t frame = 0;
+    double seconds = 0;
+    LogLevel level = LogLevel::Info;
+    std::string text;
+};
+
+class LogSink {
+public:
+    virtual ~LogSink() = default;
+    virtual void Write(const LogLine& line) = 0;
+};
+
+/// Keeps every line; tests read `lines` or ask `Contains`.
+class MemoryLogSink : public LogSink {
+public:
+    void Write(const LogLine& line) override { lines.push_back(line); }
+    bool Contains(std::string_view text) const;
+    size_t Count(std::string_view text) const;
+    std::vector<LogLine> lines;
+};
+
+/// `FRAME<TAB>SECONDS<TAB>TEXT`, seconds with three decimals; flushed per line.
+class FileLogSink : public LogSink {
+public:
+    explicit FileLogSink(const std::string& path);
+    ~FileLogSink() override;
+    bool ok() const { return file_ != nullptr; }
+    void Write(const LogLine& line) override;
+
+private:
+    std::FILE* file_ = nullptr;
+};
+
+/// Warnings and errors (or everything, when `all`) on standard error.
+class StderrLogSink : public LogSink {
+public:
+    explicit StderrLogSink(bool all = false) : all_(all) {}
+    void Write(const LogLine& line) override;
+
+private:
+    bool all_;
+};
+
+class Log {
+public:
+    void Write(std::string_view text) { Emit(LogLevel::Info, text); }
+    void Warning(std::string_view text) { Emit(LogLevel::Warning, text); }
+    void Error(std::string_view text) { Emit(LogLevel::Error, text); }
+    void Emit(LogLevel level, std::string_view text);
+    void AddSink(std::shared_ptr<LogSink> sink) { sinks_.push_back(std::move(sink)); }
+    void RemoveSink(const std::shared_ptr<LogSink>& sink);
+    /// Where the frame number and time of each line come from.
+    void SetClock(const int64_t* frame, const double* seconds) {
+        frame_ = frame;
+        seconds_ = seconds;
+    }
+
+private:
+    std::vector<std::shared_ptr<LogSink>> sinks_;
+    const int64_t* frame_ = nullptr;
+    const double* seconds_ = nullptr;
+};
+
+} // namespace sinkhole

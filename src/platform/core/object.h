@@ -1,0 +1,203 @@
+#pragma once
+/// Scene objects and their transforms.
+///
+/// A `GameObject` has a name, a tag, an active flag, one `Transform` and its components. It is owned
+/// by its `World`; create objects with `World::CreateObject` and remove them with `World::Destroy`,
+/// which takes effect at the end of the frame. Active in the hierarchy means active itself and every
+/// ancestor active.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/handle.h"
+#include "platform/core/math.h"
+#include "platform/core/tag.h"
+
+namespace sinkhole {
+
+class World;
+class Component;
+struct TypeInfo;
+
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject& gameObject() const { return *owner_; }
+    Transform* parent() const { return parent_; }
+    const std::vector<Transform*>& children() const { return children_; }
+    Transform& root();
+    /// Re-parents this transform (null: to the scene root). With `worldPositionStays` the world pose
+    /// is kept and the local one recomputed.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    /// The direct child of that name, or null.
+    Transform* Find(std::string_view name) const;
+    bool IsChildOf(const Transform& ancestor) const;
+
+    Vec3 localPosition() const { return localPosition_; }
+    Quat localRotation() const { return localRotation_; }
+    Vec3 localScale() const { return localScale_; }
+    Vec3 localEulerAngles() const { return EulerFromQuat(localRotation_); }
+    void SetLocalPosition(Vec3 p);
+    void SetLocalRotation(Quat q);
+    void SetLocalScale(Vec3 s);
+    void SetLocalEulerAngles(Vec3 e) { SetLocalRotation(QuatFromEuler(e)); }
+
+    Vec3 position() const;
+    Quat rotation() const;
+    Vec3 eulerAngles() const { return EulerFromQuat(rotation()); }
+    /// Approximate world scale (exact without rotated non-uniform parents).
+    Vec3 lossyScale() const;
+    void SetPosition(Vec3 p);
+    void SetRotation(Quat q);
+    void SetEulerAngles(Vec3 e) { SetRotation(QuatFromEuler(e)); }
+    /// Sets world position and rotation in one step.
+    void SetPositionAndRotation(Vec3 p, Quat q);
+
+    Vec3 forward() const { return rotation() * kForward; }
+    Vec3 right() const { return rotation() * kRight; }
+    Vec3 up() const { return rotation() * kUp; }
+    const Mat4& localToWorld() const;
+    Mat4 worldToLocal() const;
+    Vec3 TransformPoint(Vec3 p) const;
+    Vec3 InverseTransformPoint(Vec3 p) const;
+    Vec3 TransformDirection(Vec3 d) const { return rotation() * d; }
+    Vec3 InverseTransformDirection(Vec3 d) const { return glm::inverse(rotation()) * d; }
+    void Translate(Vec3 worldDelta) { SetPosition(position() + worldDelta); }
+    void Rotate(Vec3 localEulerDelta) { SetLocalRotation(localRotation_ * QuatFromEuler(localEulerDelta)); }
+
+    /// Increases whenever the world pose of this transform changes, also through an ancestor.
+    /// Systems that mirror transforms (physics, rendering) compare it with what they last saw.
+    uint64_t changeStamp() const { return changeStamp_; }
+
+private:
+    friend class GameObject;
+    friend class World;
+    void MarkDirty();
+    void UpdateWorld() const;
+    void DetachFromParent();
+
+    GameObject* owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vec3 localPosition_{0};
+    Quat localRotation_{1, 0, 0, 0};
+    Vec3 localScale_{1};
+    mutable Mat4 world_{1};
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable bool dirty_ = false;
+    uint64_t changeStamp_ = 0;
+};
+
+class GameObject {
+public:
+    GameObject(World& world, std::string name);
+    ~GameObject();
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    World& world() const { return *world_; }
+    HandleId handle() const { return handle_; }
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+
+    const std::string& name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return TagName(tag_); }
+    TagId tagId() const { return tag_; }
+    void SetTag(std::string_view tag) { tag_ = InternTag(tag); }
+    void SetTag(TagId tag) { tag_ = tag; }
+    bool CompareTag(std::string_view tag) const { return TagName(tag_) == tag; }
+    bool CompareTag(TagId tag) const { return tag_ == tag; }
+
+    bool activeSelf() const { return active_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    /// Activates or deactivates the object; enable and disable callbacks run at once.
+    void SetActive(bool active);
+    /// True once `World::Destroy` was asked for this object or an ancestor.
+    bool destroyPending() const { return destroyPending_; }
+    /// Keeps the object (a root object) through scene loads.
+    bool survivesLoads() const { return survivesLoads_; }
+
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    /// Adds a component of a registered or unregistered type. On an active object outside a load its
+    /// awake and enable run at once.
+    template <class T> T& AddComponent() {
+        auto c = std::make_unique<T>();
+        T& ref = *c;
+        Attach(std::move(c), TypeOf<T>());
+        return ref;
+    }
+    Component& AddComponent(const TypeInfo& type);
+
+    template <class T> T* GetComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsGone(*c)) return t;
+        return nullptr;
+    }
+    template <class T> std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsGone(*c)) out.push_back(t);
+        return out;
+    }
+    /// This object or the nearest ancestor carrying a `T`.
+    template <class T> T* GetComponentInParent(bool includeInactive = false) const {
+        for (const Transform* t = &transform_; t; t = t->parent()) {
+            const GameObject& o = t->gameObject();
+            if (!includeInactive && !o.activeInHierarchy()) continue;
+            if (T* c = o.GetComponent<T>()) return c;
+        }
+        return nullptr;
+    }
+    /// This object and its descendants, depth first.
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy_) return nullptr;
+        if (T* c = GetComponent<T>()) return c;
+        for (Transform* child : transform_.children())
+            if (T* c = child->gameObject().GetComponentInChildren<T>(includeInactive)) return c;
+        return nullptr;
+    }
+    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        CollectInChildren<T>(out, includeInactive);
+        return out;
+    }
+
+private:
+    friend class World;
+    friend class Transform;
+    template <class T> static const TypeInfo& TypeOf();
+    static bool IsGone(const Component&) { return false; }
+    void Attach(std::unique_ptr<Component> c, const TypeInfo& type);
+    void RefreshActiveInHierarchy(bool parentActive);
+    template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+        if (!includeInactive && !activeInHierarchy_) return;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsGone(*c)) out.push_back(t);
+        for (Transform* child : transform_.children())
+            child->gameObject().CollectInChildren<T>(out, includeInactive);
+    }
+
+    World* world_;
+    HandleId handle_;
+    std::string name_;
+    TagId tag_ = kUntagged;
+    bool active_ = true;
+    bool activeInHierarchy_ = true;
+    bool destroyPending_ = false;
+    bool survivesLoads_ = false;
+    bool destroyDone_ = false;
+    size_t storageIndex_ = 0;
+    Transform transform_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+} // namespace sinkhole
+
+#include "platform/core/reflect.h"
+
+template <class T> const sinkhole::TypeInfo& sinkhole::GameObject::TypeOf() { return sinkhole::TypeOf<T>(); }

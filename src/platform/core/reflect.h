@@ -1,0 +1,224 @@
+#pragma once
+/// The one declaration of each component type: its name, its execution order, its scene fields and
+/// the methods that scenes may call. The scene loader, the validator and the bindings all read it.
+///
+/// A component type declares itself with a static member
+///     static void Reflect(TypeBuilder<MyComponent>& t);
+/// defined in its .cpp, and is made known to scene files by `TypeRegistry::Add<MyComponent>()`.
+#include <functional>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/handle.h"
+#include "platform/core/math.h"
+#include "platform/core/value.h"
+
+namespace sinkhole {
+
+class Component;
+class GameObject;
+class Transform;
+struct Binding;
+struct TypeInfo;
+template <class T> const TypeInfo& TypeOf();
+
+enum class FieldKind { Bool, Int, Float, String, Vector2, Vector3, Color, Rotation, Object, TransformRef, ComponentRef, Binding, Custom };
+const char* FieldKindName(FieldKind k);
+
+/// Parses a scene value into a field of a custom type; returns the expectation on failure.
+using CustomParser = std::function<std::optional<std::string>(void* field, const nlohmann::json& value)>;
+
+struct FieldInfo {
+    std::string name;
+    FieldKind kind = FieldKind::Int;
+    bool isList = false;
+    /// Left empty by a scene, this is reported by `sinkhole check`.
+    bool required = false;
+    const TypeInfo* refType = nullptr; ///< component type of a ComponentRef
+    std::string customName;            ///< what a Custom field expects, for messages
+    CustomParser parse;                ///< for Custom fields
+    std::function<void*(Component&)> address;
+    // For lists: the element count, a resize, and the address of element i.
+    std::function<size_t(void*)> listSize;
+    std::function<void(void*, size_t)> listResize;
+    std::function<void*(void*, size_t)> listAt;
+    /// Reads a scalar field as a method argument (bool, int, float, string fields).
+    std::function<Value(Component&)> read;
+};
+
+struct MethodInfo {
+    std::string name;
+    ValueKind arg = ValueKind::None;
+    std::function<void(Component&, const Value&)> invoke;
+};
+
+/// Bit per overridable callback, so that the world lists only components that have one.
+enum CallbackBits : uint32_t {
+    kHasFixedUpdate = 1, kHasUpdate = 2, kHasLateUpdate = 4,
+};
+
+struct TypeInfo {
+    std::string name;
+    int order = 0;
+    uint32_t callbacks = 0;
+    std::function<std::unique_ptr<Component>()> create;
+    std::function<bool(const Component&)> isInstance;
+    std::vector<FieldInfo> fields;
+    std::vector<MethodInfo> methods;
+
+    const FieldInfo* FindField(std::string_view n) const;
+    const MethodInfo* FindMethod(std::string_view n) const;
+};
+
+namespace detail {
+template <class T> struct IsRef : std::false_type {};
+template <class T> struct IsRef<Ref<T>> : std::true_type { using Target = T; };
+template <class T> struct IsVector : std::false_type {};
+template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type { using Elem = T; };
+
+template <class F> constexpr bool kIsScalarKnown =
+    std::is_same_v<F, bool> || std::is_same_v<F, int> || std::is_same_v<F, float> ||
+    std::is_same_v<F, std::string> || std::is_same_v<F, Vec2> || std::is_same_v<F, Vec3> ||
+    std::is_same_v<F, Color> || std::is_same_v<F, Quat> || std::is_same_v<F, Binding> || IsRef<F>::value;
+
+template <class F> void DescribeScalar(FieldInfo& f) {
+    if constexpr (std::is_same_v<F, bool>) f.kind = FieldKind::Bool;
+    else if constexpr (std::is_same_v<F, int>) f.kind = FieldKind::Int;
+    else if constexpr (std::is_same_v<F, float>) f.kind = FieldKind::Float;
+    else if constexpr (std::is_same_v<F, std::string>) f.kind = FieldKind::String;
+    else if constexpr (std::is_same_v<F, Vec2>) f.kind = FieldKind::Vector2;
+    else if constexpr (std::is_same_v<F, Vec3>) f.kind = FieldKind::Vector3;
+    else if constexpr (std::is_same_v<F, Color>) f.kind = FieldKind::Color;
+    else if constexpr (std::is_same_v<F, Quat>) f.kind = FieldKind::Rotation;
+    else if constexpr (std::is_same_v<F, Binding>) f.kind = FieldKind::Binding;
+    else if constexpr (IsRef<F>::value) {
+        using Target = typename IsRef<F>::Target;
+        if constexpr (std::is_same_v<Target, GameObject>) f.kind = FieldKind::Object;
+        else if constexpr (std::is_same_v<Target, Transform>) f.kind = FieldKind::TransformRef;
+        else {
+            f.kind = FieldKind::ComponentRef;
+            f.refType = &TypeOf<Target>();
+        }
+    } else static_assert(sizeof(F) == 0, "unsupported field type: use CustomField");
+}
+} // namespace detail
+
+template <class T> class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+    TypeBuilder& Name(std::string name) {
+        info_.name = std::move(name);
+        return *this;
+    }
+    /// Execution order within each kind of callback: lower runs first, 0 by default.
+    TypeBuilder& Order(int order) {
+        info_.order = order;
+        return *this;
+    }
+    /// A scene-set field: scalars, vectors, colours, rotations, references, bindings and lists of them.
+    template <class F> TypeBuilder& Field(std::string name, F T::*member) {
+        FieldInfo f;
+        f.name = std::move(name);
+        f.address = [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); };
+        if constexpr (detail::IsVector<F>::value) {
+            using E = typename detail::IsVector<F>::Elem;
+            detail::DescribeScalar<E>(f);
+            f.isList = true;
+            f.listSize = [](void* v) { return static_cast<F*>(v)->size(); };
+            f.listResize = [](void* v, size_t n) { static_cast<F*>(v)->resize(n); };
+            f.listAt = [](void* v, size_t i) -> void* { return &(*static_cast<F*>(v))[i]; };
+        } else {
+            detail::DescribeScalar<F>(f);
+            if constexpr (std::is_same_v<F, bool> || std::is_same_v<F, int> || std::is_same_v<F, float> ||
+                          std::is_same_v<F, std::string>)
+                f.read = [member](Component& c) -> Value { return Value(static_cast<T&>(c).*member); };
+        }
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+    /// A field of a type of its own (an ease name, an enum): `parse` turns the scene value into it.
+    template <class F> TypeBuilder& CustomField(std::string name, F T::*member, std::string expects,
+                                                CustomParser parse) {
+        FieldInfo f;
+        f.name = std::move(name);
+        f.kind = FieldKind::Custom;
+        f.customName = std::move(expects);
+        f.parse = std::move(parse);
+        f.address = [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+    /// Marks the last declared field as one the scene must set.
+    TypeBuilder& Required() {
+        if (!info_.fields.empty()) info_.fields.back().required = true;
+        return *this;
+    }
+    /// A method that scene bindings (buttons, clip events, tween completions) may call.
+    TypeBuilder& Method(std::string name, void (T::*fn)()) {
+        info_.methods.push_back({std::move(name), ValueKind::None,
+                                 [fn](Component& c, const Value&) { (static_cast<T&>(c).*fn)(); }});
+        return *this;
+    }
+    template <class A> TypeBuilder& Method(std::string name, void (T::*fn)(A)) {
+        using Arg = std::remove_cvref_t<A>;
+        ValueKind kind;
+        if constexpr (std::is_same_v<Arg, bool>) kind = ValueKind::Bool;
+        else if constexpr (std::is_same_v<Arg, int>) kind = ValueKind::Int;
+        else if constexpr (std::is_same_v<Arg, float>) kind = ValueKind::Float;
+        else if constexpr (std::is_same_v<Arg, std::string>) kind = ValueKind::String;
+        else static_assert(sizeof(Arg) == 0, "scene-callable methods take nothing, bool, int, float or string");
+        info_.methods.push_back({std::move(name), kind, [fn](Component& c, const Value& v) {
+                                     (static_cast<T&>(c).*fn)(std::get<Arg>(v));
+                                 }});
+        return *this;
+    }
+
+private:
+    TypeInfo& info_;
+};
+
+namespace detail {
+template <class T> concept HasReflect = requires(TypeBuilder<T>& b) { T::Reflect(b); };
+std::string DemangledName(const std::type_info& t);
+} // namespace detail
+
+/// The declaration of `T`, built once on first use.
+template <class T> const TypeInfo& TypeOf() {
+    static const TypeInfo info = [] {
+        TypeInfo i;
+        i.name = detail::DemangledName(typeid(T));
+        if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+            i.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+        i.isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+        if constexpr (detail::HasReflect<T>) {
+            TypeBuilder<T> b(i);
+            T::Reflect(b);
+        }
+        if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) i.callbacks |= kHasFixedUpdate;
+        if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) i.callbacks |= kHasUpdate;
+        if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) i.callbacks |= kHasLateUpdate;
+        return i;
+    }();
+    return info;
+}
+
+/// Component types that scene files may name.
+class TypeRegistry {
+public:
+    template <class T> void Add() { Add(TypeOf<T>()); }
+    void Add(const TypeInfo& info);
+    const TypeInfo* Find(std::string_view name) const;
+    std::vector<const TypeInfo*> All() const;
+
+private:
+    std::unordered_map<std::string, const TypeInfo*> byName_;
+};
+
+} // namespace sinkhole

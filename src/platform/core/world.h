@@ -1,0 +1,203 @@
+#pragma once
+/// The world: the live scene objects, the frame loop, time, log, random numbers and the engine modules.
+///
+/// Frame order (`Frame`):
+///   1. input is sampled (Stage::Input hooks: input sources, then the interface's button presses)
+///   2. pending starts run
+///   3. fixed steps, while the scaled time owed reaches the fixed step: every FixedUpdate, then the
+///      physics step and its trigger callbacks (Stage::Physics hooks)
+///   4. every Update
+///   5. waiting routines that are due
+///   6. tweens, sequences and delayed calls (Stage::Tweens), then animation (Stage::Animation)
+///   7. every LateUpdate, then the camera brain (Stage::Cameras), then drawing (Stage::Render)
+///   8. end of frame: requested destroys, then a requested scene load, take effect
+/// Within each kind of callback components run in their type's execution order, then creation order.
+/// Destroying and loading are requests: nothing is removed while the world walks its lists, so
+/// callbacks may destroy anything (`Destroy`) and ask for loads (`RequestLoad`) at any time.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/log.h"
+#include "platform/core/object.h"
+#include "platform/core/random.h"
+#include "platform/core/telemetry.h"
+#include "platform/core/time.h"
+
+namespace sinkhole {
+
+/// What the world loads scenes from (the scene module's build list).
+class SceneSource {
+public:
+    virtual ~SceneSource() = default;
+    virtual int SceneCount() const = 0;
+    virtual std::string SceneName(int buildIndex) const = 0;
+    /// Creates the scene's objects in `world` (inside a construction). Returns an error message
+    /// naming file, place and expectation when the scene cannot be built.
+    virtual std::optional<std::string> Build(int buildIndex, World& world) = 0;
+};
+
+enum class Stage { Input, Physics, Tweens, Animation, Cameras, Render, EndOfFrame, Count };
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    Time time;
+    Log log;
+    Random random;
+
+    // --- objects ---------------------------------------------------------------------------------
+    /// A new active root object (or a child of `parent`).
+    GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+    /// Destroys the object and its descendants at the end of the frame.
+    void Destroy(GameObject& object);
+    /// Destroys one component at the end of the frame.
+    void Destroy(Component& component);
+    /// Keeps a root object (and its descendants) through scene loads.
+    void DontDestroyOnLoad(GameObject& object);
+    const std::vector<GameObject*>& roots() const { return roots_; }
+    /// The first active object of that name, depth first in scene order.
+    GameObject* Find(std::string_view name) const;
+    template <class T> T* FindObjectOfType(bool includeInactive = false) const {
+        for (GameObject* r : roots_)
+            if (T* c = r->GetComponentInChildren<T>(includeInactive)) return c;
+        return nullptr;
+    }
+    template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (GameObject* r : roots_)
+            for (T* c : r->GetComponentsInChildren<T>(includeInactive)) out.push_back(c);
+        return out;
+    }
+
+    /// While a construction is open, new components wait: `EndConstruction` then runs awake and
+    /// enable for every active object created in it, in creation order (scene loads, prefab copies).
+    void BeginConstruction();
+    void EndConstruction();
+    bool constructing() const { return constructionDepth_ > 0; }
+
+    // --- scenes ----------------------------------------------------------------------------------
+    void SetSceneSource(SceneSource* source) { sceneSource_ = source; }
+    SceneSource* sceneSource() const { return sceneSource_; }
+    /// Loads build index `index` at the end of this frame (a later request in the same frame wins).
+    void RequestLoad(int index);
+    /// Loads at once; for the program's first scene and for tests between frames.
+    bool LoadNow(int index);
+    int activeSceneIndex() const { return activeScene_; }
+    int sceneCount() const { return sceneSource_ ? sceneSource_->SceneCount() : 0; }
+    int sceneLoads() const { return sceneLoads_; }
+    /// Set when a scene failed to load; the world then holds no scene and the runner stops.
+    const std::optional<std::string>& loadError() const { return loadError_; }
+    /// Called after each load took effect, with the build index.
+    std::vector<std::function<void(int)>> onSceneLoaded;
+
+    // --- the frame -------------------------------------------------------------------------------
+    /// Runs one frame that follows `realSeconds` of real time.
+    void Frame(float realSeconds);
+    /// Runs one frame of the headless virtual clock (one over the target frame rate).
+    void HeadlessFrame() { Frame(time.HeadlessFrameTime()); }
+    void AddHook(Stage stage, std::function<void()> hook);
+    /// Runs every pending start now (used by tests that drive callbacks by hand).
+    void RunPendingStarts();
+
+    // --- modules: one instance per type, owned by the world ---------------------------------------
+    template <class M, class... A> M& Emplace(A&&... args) {
+        auto m = std::make_shared<M>(std::forward<A>(args)...);
+        M& ref = *m;
+        SetModule(ModuleId<M>(), std::shared_ptr<void>(m, &ref));
+        return ref;
+    }
+    template <class M> void Provide(std::shared_ptr<M> m) { SetModule(ModuleId<M>(), std::shared_ptr<void>(m, m.get())); }
+    template <class M> M* Find() const {
+        const size_t id = ModuleId<M>();
+        return id < modules_.size() ? static_cast<M*>(modules_[id].get()) : nullptr;
+    }
+    template <class M> M& Get() const {
+        M* m = Find<M>();
+        if (!m) MissingModule(typeid(M).name());
+        return *m;
+    }
+
+    // --- faults and run events ---------------------------------------------------------------------
+    void SetEventSink(EventSink* sink) { eventSink_ = sink; }
+    void Emit(std::string type, nlohmann::json fields = nlohmann::json::object());
+    int faultCount() const { return faults_; }
+    void RecordFault(const Component* c, const char* callback, const char* what);
+
+    /// The world whose frame is running (the most recently created one between frames).
+    static World* Current();
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+    struct RoutineEntry {
+        Ref<Component> owner;
+        Routine::Handle handle;
+    };
+    struct CallbackList {
+        std::vector<Component*> items;
+        std::vector<Component*> incoming;
+        bool dirty = false;
+    };
+
+    void Register(Component& c);
+    void Awaken(Component& c);
+    void Enable(Component& c);
+    void Disable(Component& c);
+    void QueueStart(Component& c);
+    void ActivateTree(GameObject& o);
+    void DeactivateTree(GameObject& o);
+    void RunList(CallbackList& list, void (Component::*fn)(), const char* name);
+    void MergeIncoming(CallbackList& list);
+    void RunFixedStep();
+    void RunRoutines();
+    void RunHooks(Stage s);
+    void FlushDestroys();
+    void DestroyNow(GameObject& o);
+    void PerformLoad(int index);
+    void StopRoutinesOf(const Component& c);
+    void StartRoutine(Component& owner, Routine r);
+    bool ResumeRoutine(RoutineEntry& e);
+    void SetModule(size_t id, std::shared_ptr<void> m);
+    [[noreturn]] static void MissingModule(const char* name);
+    static size_t NextModuleId();
+    template <class M> static size_t ModuleId() {
+        static const size_t id = NextModuleId();
+        return id;
+    }
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<GameObject*> roots_;
+    std::vector<Component*> pendingStarts_;
+    std::vector<HandleId> destroyQueue_;
+    std::vector<HandleId> componentDestroyQueue_;
+    std::vector<Component*> constructed_;
+    CallbackList fixedUpdates_, updates_, lateUpdates_;
+    std::vector<RoutineEntry> routines_;
+    std::vector<std::function<void()>> hooks_[static_cast<int>(Stage::Count)];
+    std::vector<std::shared_ptr<void>> modules_;
+    SceneSource* sceneSource_ = nullptr;
+    EventSink* eventSink_ = nullptr;
+    std::optional<int> pendingLoad_;
+    std::optional<std::string> loadError_;
+    int activeScene_ = -1;
+    int sceneLoads_ = 0;
+    uint32_t sceneGeneration_ = 1;
+    int constructionDepth_ = 0;
+    int faults_ = 0;
+    uint64_t nextSequence_ = 1;
+    double fixedOwed_ = 0;
+    bool inFrame_ = false;
+    World* previousCurrent_ = nullptr;
+};
+
+} // namespace sinkhole
