@@ -10,13 +10,14 @@ namespace sinkhole {
 namespace {
 World* g_current = nullptr;
 
-bool RunsBefore(const Component* a, const Component* b) {
-    const int oa = a->type().order, ob = b->type().order;
-    return oa != ob ? oa < ob : a < b;
-}
 } // namespace
 
 World* World::Current() { return g_current; }
+
+bool World::RunsBefore(const Component* a, const Component* b) {
+    const int oa = a->type().order, ob = b->type().order;
+    return oa != ob ? oa < ob : a->sequence_ < b->sequence_;
+}
 
 namespace detail {
 double CurrentGameTime() { return g_current ? g_current->time.time : 0.0; }
@@ -207,9 +208,7 @@ void World::EndConstruction() {
     if (constructionDepth_ == 0 || --constructionDepth_ > 0) return;
     std::vector<Component*> built;
     built.swap(constructed_);
-    std::stable_sort(built.begin(), built.end(), [](const Component* a, const Component* b) {
-        return a->type().order < b->type().order;
-    });
+    std::stable_sort(built.begin(), built.end(), RunsBefore);
     for (Component* c : built) {
         if (c->destroyPending_ || !c->gameObject().activeInHierarchy()) continue;
         Awaken(*c);

@@ -149,6 +149,7 @@ private:
         bool dirty = false;
     };
 
+    static bool RunsBefore(const Component* a, const Component* b);
     void Register(Component& c);
     void Awaken(Component& c);
     void Enable(Component& c);

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/event.h"
+#include "support/test_world.h"
+
+using namespace sinkhole;
+
+namespace {
+struct Listener : Component {
+    std::vector<int>* calls = nullptr;
+    int id = 0;
+    Event<int>* event = nullptr;
+    bool leaveOnCall = false;
+    void OnValue(int v) {
+        calls->push_back(id * 100 + v);
+        if (leaveOnCall) event->Unsubscribe(this, &Listener::OnValue);
+    }
+    void Other(int) { calls->push_back(-id); }
+    void Boom(int) { throw std::runtime_error("listener failed"); }
+};
+
+struct EventFixture : ::testing::Test {
+    test::TestWorld t;
+    Event<int> event{"OnTest"};
+    std::vector<int> calls;
+    Listener& Make(int id) {
+        auto& l = t.world.CreateObject("L" + std::to_string(id)).AddComponent<Listener>();
+        l.calls = &calls;
+        l.id = id;
+        l.event = &event;
+        return l;
+    }
+};
+} // namespace
+
+TEST_F(EventFixture, RaiseCallsEntriesInSubscriptionOrderAndEmptyRaiseDoesNothing) {
+    event.Raise(1);
+    EXPECT_TRUE(calls.empty());
+    auto& a = Make(1);
+    auto& b = Make(2);
+    event.Subscribe(&b, &Listener::OnValue);
+    event.Subscribe(&a, &Listener::OnValue);
+    event.Raise(7);
+    EXPECT_EQ(calls, (std::vector<int>{207, 107}));
+}
+
+TEST_F(EventFixture, ListenerLeavingDuringRaiseIsStillCalledOnceAndNotNextTime) {
+    auto& a = Make(1);
+    auto& b = Make(2);
+    a.leaveOnCall = true;
+    event.Subscribe(&a, &Listener::OnValue);
+    event.Subscribe(&b, &Listener::OnValue);
+    event.Raise(1);
+    event.Raise(2);
+    EXPECT_EQ(calls, (std::vector<int>{101, 201, 202}));
+}
+
+TEST_F(EventFixture, DuplicatesAreCalledPerEntryAndUnsubscribeRemovesTheLastEqualOne) {
+    auto& a = Make(1);
+    event.Subscribe(&a, &Listener::OnValue);
+    event.Subscribe(&a, &Listener::Other);
+    event.Subscribe(&a, &Listener::OnValue);
+    event.Raise(5);
+    EXPECT_EQ(calls, (std::vector<int>{105, -1, 105}));
+    calls.clear();
+    event.Unsubscribe(&a, &Listener::OnValue);
+    event.Raise(6);
+    EXPECT_EQ(calls, (std::vector<int>{106, -1})) << "the last equal entry goes, the earlier one stays in place";
+}
+
+TEST_F(EventFixture, UnsubscribingAnAbsentEntryLeavesTheListUnchanged) {
+    auto& a = Make(1);
+    auto& b = Make(2);
+    event.Subscribe(&a, &Listener::OnValue);
+    event.Unsubscribe(&b, &Listener::OnValue);
+    event.Unsubscribe(&a, &Listener::Other);
+    EXPECT_EQ(event.size(), 1u);
+}
+
+TEST_F(EventFixture, FailingListenerDoesNotSkipTheOthersAndIsCountedOnce) {
+    auto& a = Make(1);
+    auto& b = Make(2);
+    event.Subscribe(&a, &Listener::Boom);
+    event.Subscribe(&b, &Listener::OnValue);
+    event.Raise(3);
+    EXPECT_EQ(calls, (std::vector<int>{203}));
+    EXPECT_EQ(t.world.faultCount(), 1);
+    ASSERT_EQ(t.events.OfType("fault").size(), 1u);
+    EXPECT_EQ(t.events.OfType("fault")[0].fields["callback"], "OnTest");
+    EXPECT_EQ(t.events.OfType("fault")[0].fields["object"], "L1");
+}
+
+TEST_F(EventFixture, EntriesOfDestroyedComponentsAreSkipped) {
+    auto& a = Make(1);
+    event.Subscribe(&a, &Listener::OnValue);
+    t.world.Destroy(a.gameObject());
+    t.Frames(1);
+    event.Raise(1);
+    EXPECT_TRUE(calls.empty());
+}
