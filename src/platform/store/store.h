@@ -1,0 +1,71 @@
+#pragma once
+/// The persistent key-value store: typed values by key in one SQLite file in the data folder
+/// (`<data-dir>/store.db`, see DefaultStoreFile). Every write is its own transaction and is durable when the
+/// call returns. Another process holding the file (the `store` tool while the game runs) is waited for, for
+/// several seconds, never mistaken for an unreadable file.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sinkhole {
+
+class Store {
+public:
+    enum class Type { Int, Float, String };
+    /// One stored key. `text`: integers in decimal, floats by FloatToText, strings as they are.
+    struct Entry {
+        std::string key;
+        Type type;
+        std::string text;
+    };
+    struct Opened {
+        std::unique_ptr<Store> store;
+        std::optional<std::string> notice;
+        std::optional<std::string> error;
+    };
+
+    /// Opens or creates the store file (parent folders created). An unreadable file (not a database, damaged,
+    /// or a schema we do not know) is renamed aside under a new name that never overwrites anything, `notice`
+    /// says so in one line naming both paths, and a fresh store is used. `error` (and no store) only when no
+    /// store can be had at all (folder not writable, file held by another process for too long...).
+    [[nodiscard]] static Opened Open(const std::filesystem::path& file);
+    /// A private store that lives as long as the object; for tests.
+    static std::unique_ptr<Store> OpenInMemory();
+
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    /// Writes replace the key's value and type. A write that fails (disk full, file taken away) writes one
+    /// line to standard error and leaves the old value. A NaN float is refused that way too.
+    void SetInt(std::string_view key, int value);
+    void SetFloat(std::string_view key, float value);
+    void SetString(std::string_view key, std::string_view value);
+
+    /// Reads give `defaultValue` for an absent key. A float read of an int key gives its value; an int read
+    /// of a float key cuts toward zero (clamped to the int range); a string key reads as the default for
+    /// numbers, and number keys read as the default for strings.
+    int GetInt(std::string_view key, int defaultValue = 0) const;
+    float GetFloat(std::string_view key, float defaultValue = 0) const;
+    std::string GetString(std::string_view key, std::string_view defaultValue = "") const;
+    bool HasKey(std::string_view key) const;
+    /// Removing an absent key does nothing.
+    void DeleteKey(std::string_view key);
+    /// Every key, sorted by key (byte order).
+    std::vector<Entry> List() const;
+    std::optional<Entry> GetEntry(std::string_view key) const;
+
+    struct Impl;
+
+private:
+    explicit Store(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+/// `<dataDir>/store.db`: where the game and the `store` tool keep the store.
+std::filesystem::path DefaultStoreFile(const std::filesystem::path& dataDir);
+
+} // namespace sinkhole

@@ -1,0 +1,32 @@
+#pragma once
+// Private to the store: the open SQLite connection and its prepared statements.
+#include "platform/store/store.h"
+
+#include <sqlite3.h>
+
+#include <string>
+
+namespace sinkhole {
+
+// Identifies our files among SQLite databases ("SkHo"), kept in the header's application id.
+inline constexpr int kStoreApplicationId = 0x536B486F;
+// Bumped whenever the table layout changes; a file with any other version is not read.
+inline constexpr int kStoreSchemaVersion = 1;
+// How long a file held by another process is waited for before giving up.
+inline constexpr int kStoreBusyTimeoutMs = 5000;
+
+struct Store::Impl {
+    ~Impl();
+    sqlite3* db = nullptr;
+    std::string label; // the file, for messages
+    sqlite3_stmt* select = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* remove = nullptr;
+    sqlite3_stmt* list = nullptr;
+};
+
+// Prepares the statements the store uses; false (with SQLite's reason in `why`) when the tables are not
+// the ones we know.
+bool PrepareStatements(Store::Impl& impl, std::string& why);
+
+} // namespace sinkhole

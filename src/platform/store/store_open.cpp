@@ -1,0 +1,185 @@
+// Opening a store file: telling our own files from anything else, creating the schema in an empty file, and
+// keeping an unreadable file aside instead of overwriting it.
+#include "platform/store/set_aside.h"
+#include "platform/store/store_db.h"
+
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <variant>
+
+namespace sinkhole {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr const char* kCreateSchema = R"(
+CREATE TABLE entries (
+    key   TEXT PRIMARY KEY NOT NULL,
+    type  TEXT NOT NULL CHECK (type IN ('int', 'float', 'string')),
+    value NOT NULL
+) WITHOUT ROWID;
+)";
+
+enum class Outcome { Ready, Unreadable, Failed };
+
+struct Attempt {
+    Outcome outcome = Outcome::Failed;
+    std::unique_ptr<Store::Impl> impl;
+    std::string reason;
+};
+
+bool IsUnreadableCode(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// Runs a statement that yields at most one integer (a pragma, a count).
+int QueryInt(sqlite3* db, const char* sql, int& rc) {
+    sqlite3_stmt* st = nullptr;
+    int value = 0;
+    rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            value = sqlite3_column_int(st, 0);
+            rc = SQLITE_OK;
+        } else if (rc == SQLITE_DONE) {
+            rc = SQLITE_OK;
+        }
+    }
+    sqlite3_finalize(st);
+    return value;
+}
+
+std::string QueryText(sqlite3* db, const char* sql, int& rc) {
+    sqlite3_stmt* st = nullptr;
+    std::string value;
+    rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        if (auto* p = sqlite3_column_text(st, 0)) value = reinterpret_cast<const char*>(p);
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(st);
+    return value;
+}
+
+// SQLite's integrity report may span lines and run long; the notice is one short line.
+std::string OneLine(std::string text) {
+    constexpr size_t kMaxLength = 120;
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    if (text.size() > kMaxLength) text = text.substr(0, kMaxLength) + "...";
+    return text;
+}
+
+Attempt Fail(Attempt a, Outcome outcome, std::string reason) {
+    a.outcome = outcome;
+    a.reason = std::move(reason);
+    a.impl.reset(); // closes the connection, so the file can be renamed
+    return a;
+}
+
+// A failed SQLite call: unreadable for a damaged or foreign file, a plain failure for anything else (busy for
+// longer than the timeout, no permission, disk errors), which must never cost the player the file.
+Attempt FromCode(Attempt a, int rc, const char* during) {
+    std::string why = std::string(during) + ": " + sqlite3_errstr(rc);
+    if ((rc & 0xff) == SQLITE_BUSY) why += " (another process holds the file)";
+    return Fail(std::move(a), IsUnreadableCode(rc) ? Outcome::Unreadable : Outcome::Failed, why);
+}
+
+// Inside one write transaction, so two processes opening an empty file at once cannot both create the schema:
+// an empty file gets our schema; our own file of the current version is taken; anything else is unreadable.
+Attempt Classify(Attempt a) {
+    sqlite3* db = a.impl->db;
+    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return FromCode(std::move(a), rc, "reading the file");
+    int appId = QueryInt(db, "PRAGMA application_id", rc);
+    int version = rc == SQLITE_OK ? QueryInt(db, "PRAGMA user_version", rc) : 0;
+    int objects = rc == SQLITE_OK ? QueryInt(db, "SELECT count(*) FROM sqlite_schema", rc) : 0;
+    if (rc != SQLITE_OK) return FromCode(std::move(a), rc, "reading the schema");
+
+    if (appId == 0 && version == 0 && objects == 0) {
+        const std::string create = std::string(kCreateSchema) +
+                                   "PRAGMA application_id = " + std::to_string(kStoreApplicationId) + ";" +
+                                   "PRAGMA user_version = " + std::to_string(kStoreSchemaVersion) + ";";
+        rc = sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return FromCode(std::move(a), rc, "creating the store");
+    } else if (appId != kStoreApplicationId) {
+        return Fail(std::move(a), Outcome::Unreadable, "a database of another layout");
+    } else if (version != kStoreSchemaVersion) {
+        return Fail(std::move(a), Outcome::Unreadable,
+                    "schema version " + std::to_string(version) + ", this build reads version " +
+                        std::to_string(kStoreSchemaVersion));
+    } else {
+        std::string check = QueryText(db, "PRAGMA quick_check", rc);
+        if (rc != SQLITE_OK) return FromCode(std::move(a), rc, "checking the file");
+        if (check != "ok") return Fail(std::move(a), Outcome::Unreadable, "damaged: " + OneLine(check));
+    }
+    std::string why;
+    if (!PrepareStatements(*a.impl, why))
+        return Fail(std::move(a), Outcome::Unreadable, "tables not as expected: " + why);
+    rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return FromCode(std::move(a), rc, "creating the store");
+    a.outcome = Outcome::Ready;
+    return a;
+}
+
+Attempt TryOpen(const std::string& name, const std::string& label, int flags) {
+    Attempt a;
+    a.impl = std::make_unique<Store::Impl>();
+    a.impl->label = label;
+    int rc = sqlite3_open_v2(name.c_str(), &a.impl->db, flags | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
+    if (rc != SQLITE_OK) return FromCode(std::move(a), rc, "opening the file");
+    sqlite3_extended_result_codes(a.impl->db, 1);
+    sqlite3_busy_timeout(a.impl->db, kStoreBusyTimeoutMs);
+    a = Classify(std::move(a));
+    if (a.outcome != Outcome::Ready) return a;
+    // With a write-ahead log and full sync every commit is on disk when it returns; a rollback journal would
+    // need a folder sync after each commit for the same.
+    rc = sqlite3_exec(a.impl->db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;", nullptr, nullptr,
+                      nullptr);
+    if (rc != SQLITE_OK) return FromCode(std::move(a), rc, "setting up the journal");
+    return a;
+}
+
+} // namespace
+
+Store::Opened Store::Open(const fs::path& file) {
+    Opened result;
+    std::error_code ec;
+    if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+    if (ec) {
+        result.error = "store: cannot create the folder " + file.parent_path().string() + ": " + ec.message();
+        return result;
+    }
+    Attempt a = TryOpen(file.string(), file.string(), 0);
+    if (a.outcome == Outcome::Unreadable) {
+        const std::string reason = a.reason;
+        auto aside = SetAside(file);
+        if (auto* why = std::get_if<std::string>(&aside)) {
+            result.error = "store: " + file.string() + " is unreadable (" + reason + ") and " + *why;
+            return result;
+        }
+        const fs::path& kept = std::get<fs::path>(aside);
+        result.notice = "store: " + file.string() + " is unreadable (" + reason + "); kept it as " +
+                        kept.string() + " and started a fresh store";
+        a = TryOpen(file.string(), file.string(), 0);
+    }
+    if (a.outcome != Outcome::Ready) {
+        result.error = "store: cannot open " + file.string() + ": " + a.reason;
+        return result;
+    }
+    result.store = std::unique_ptr<Store>(new Store(std::move(a.impl)));
+    return result;
+}
+
+std::unique_ptr<Store> Store::OpenInMemory() {
+    Attempt a = TryOpen(":memory:", "the in-memory store", SQLITE_OPEN_MEMORY);
+    // An in-memory database can only fail for lack of memory: our own fault to report loudly.
+    if (a.outcome != Outcome::Ready)
+        throw std::runtime_error("store: cannot open an in-memory store: " + a.reason);
+    return std::unique_ptr<Store>(new Store(std::move(a.impl)));
+}
+
+} // namespace sinkhole
