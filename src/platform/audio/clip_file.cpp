@@ -1,0 +1,79 @@
+// Clip files: names, lengths and synthesis recipes of the clips a game may play.
+#include <fstream>
+#include <sstream>
+
+#include "platform/audio/audio.h"
+
+namespace sinkhole {
+
+namespace {
+std::string Problem(const std::string& file, const std::string& place, const std::string& expected) {
+    return file + ":" + place + ": " + expected;
+}
+} // namespace
+
+std::optional<std::string> LoadClips(Audio& audio, std::string_view text, const std::string& file) {
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded()) return Problem(file, "1", "expected JSON text");
+    if (!doc.is_object() || !doc.contains("clips") || !doc["clips"].is_array())
+        return Problem(file, "/", "expected an object with an array \"clips\"");
+    const nlohmann::json& clips = doc["clips"];
+    for (size_t i = 0; i < clips.size(); ++i) {
+        const nlohmann::json& c = clips[i];
+        const std::string place = "/clips/" + std::to_string(i);
+        if (!c.is_object()) return Problem(file, place, "expected a clip object");
+        if (!c.contains("name") || !c["name"].is_string() || c["name"].get<std::string>().empty())
+            return Problem(file, place + "/name", "expected a non-empty string");
+        if (!c.contains("length") || !c["length"].is_number() || c["length"].get<double>() < 0)
+            return Problem(file, place + "/length", "expected a number of seconds, 0 or more");
+        AudioClip clip;
+        clip.name = c["name"].get<std::string>();
+        clip.length = c["length"].get<float>();
+        if (c.contains("recipe")) {
+            if (!c["recipe"].is_object()) return Problem(file, place + "/recipe", "expected an object");
+            clip.recipe = c["recipe"];
+        }
+        audio.AddClip(std::move(clip));
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> LoadClipFile(Audio& audio, const std::string& path) {
+    std::ifstream in(path);
+    if (!in) return Problem(path, "0", "cannot open the clip file");
+    std::stringstream text;
+    text << in.rdbuf();
+    return LoadClips(audio, text.str(), path);
+}
+
+CustomParser SoundClipParser() {
+    return [](void* field, const nlohmann::json& v) -> std::optional<std::string> {
+        auto& clip = *static_cast<SoundClip*>(field);
+        if (v.is_null())
+            clip.name.clear();
+        else if (v.is_string())
+            clip.name = v.get<std::string>();
+        else
+            return "a clip name (string) or null";
+        return std::nullopt;
+    };
+}
+
+CustomParser SoundClipListParser() {
+    return [](void* field, const nlohmann::json& v) -> std::optional<std::string> {
+        if (!v.is_array()) return "an array of clip names";
+        std::vector<SoundClip> out;
+        for (const auto& e : v) {
+            if (e.is_null())
+                out.push_back({});
+            else if (e.is_string())
+                out.push_back({e.get<std::string>()});
+            else
+                return "an array of clip names (strings or null)";
+        }
+        *static_cast<std::vector<SoundClip>*>(field) = std::move(out);
+        return std::nullopt;
+    };
+}
+
+} // namespace sinkhole

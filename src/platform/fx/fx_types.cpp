@@ -1,0 +1,73 @@
+// The scene declaration of ParticleEffect: shapes and bursts have parsers of their own.
+#include <nlohmann/json.hpp>
+
+#include "platform/fx/fx.h"
+
+namespace sinkhole {
+
+namespace {
+std::optional<std::string> ParseShape(void* field, const nlohmann::json& v) {
+    static constexpr const char* kExpect = "\"point\", \"sphere\" or \"cone\"";
+    if (!v.is_string()) return kExpect;
+    const std::string s = v.get<std::string>();
+    auto& shape = *static_cast<EmitShape*>(field);
+    if (s == "point")
+        shape = EmitShape::Point;
+    else if (s == "sphere")
+        shape = EmitShape::Sphere;
+    else if (s == "cone")
+        shape = EmitShape::Cone;
+    else
+        return kExpect;
+    return std::nullopt;
+}
+
+std::optional<std::string> ParseBursts(void* field, const nlohmann::json& v) {
+    static constexpr const char* kExpect =
+        "an array of bursts, each {\"time\": seconds (0 or more), \"count\": particles (0 or more)}";
+    if (!v.is_array()) return kExpect;
+    std::vector<ParticleBurst> out;
+    for (const auto& b : v) {
+        if (!b.is_object() || !b.contains("count") || !b["count"].is_number_integer()) return kExpect;
+        ParticleBurst burst;
+        burst.count = b["count"].get<int>();
+        if (b.contains("time")) {
+            if (!b["time"].is_number()) return kExpect;
+            burst.time = b["time"].get<float>();
+        }
+        if (burst.count < 0 || burst.time < 0) return kExpect;
+        out.push_back(burst);
+    }
+    *static_cast<std::vector<ParticleBurst>*>(field) = std::move(out);
+    return std::nullopt;
+}
+} // namespace
+
+void ParticleEffect::Reflect(TypeBuilder<ParticleEffect>& t) {
+    t.Name("ParticleEffect")
+        .Field("duration", &ParticleEffect::duration)
+        .Field("looping", &ParticleEffect::looping)
+        .Field("playOnAwake", &ParticleEffect::playOnAwake)
+        .Field("rateOverTime", &ParticleEffect::rateOverTime)
+        .CustomField("bursts", &ParticleEffect::bursts, "bursts", ParseBursts)
+        .Field("startLifetime", &ParticleEffect::startLifetime)
+        .Field("startSpeed", &ParticleEffect::startSpeed)
+        .Field("startSize", &ParticleEffect::startSize)
+        .Field("startColor", &ParticleEffect::startColor)
+        .Field("endColor", &ParticleEffect::endColor)
+        .Field("gravityModifier", &ParticleEffect::gravityModifier)
+        .CustomField("shape", &ParticleEffect::shape, "a shape", ParseShape)
+        .Field("spreadAngle", &ParticleEffect::spreadAngle)
+        .Field("radius", &ParticleEffect::radius)
+        .Field("maxParticles", &ParticleEffect::maxParticles)
+        .Field("worldSpace", &ParticleEffect::worldSpace)
+        .Method("Play", &ParticleEffect::Play)
+        .Method("Stop", &ParticleEffect::Stop)
+        .Method("Clear", &ParticleEffect::Clear);
+}
+
+void RegisterFxTypes(TypeRegistry& registry) {
+    registry.Add<ParticleEffect>();
+}
+
+} // namespace sinkhole

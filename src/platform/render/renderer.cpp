@@ -1,0 +1,137 @@
+// Renderers and their materials: shared by name, copied per renderer on demand.
+#include "platform/render/renderer.h"
+
+#include <algorithm>
+
+#include "platform/core/object.h"
+#include "platform/core/world.h"
+
+namespace sinkhole {
+
+MaterialPtr MaterialLibrary::Define(const std::string& name, Color color) {
+    auto [it, added] = byName_.try_emplace(name);
+    if (added) it->second = std::make_shared<Material>(Material{name, color});
+    return it->second;
+}
+
+MaterialPtr MaterialLibrary::Find(std::string_view name) const {
+    auto it = byName_.find(std::string(name));
+    return it == byName_.end() ? nullptr : it->second;
+}
+
+MaterialLibrary& Materials(World& world) {
+    if (MaterialLibrary* lib = world.Find<MaterialLibrary>()) return *lib;
+    return world.Emplace<MaterialLibrary>();
+}
+
+// --- Renderer ----------------------------------------------------------------------------------------
+
+void Renderer::Awake() {
+    if (materialSlots.empty() || !shared_.empty()) return;
+    MaterialLibrary& lib = Materials(world());
+    std::vector<MaterialPtr> resolved;
+    resolved.reserve(materialSlots.size());
+    for (const MaterialSlot& slot : materialSlots) {
+        MaterialPtr m = lib.Find(slot.name);
+        if (!m) m = lib.Define(slot.name, slot.color.value_or(Color{}));
+        resolved.push_back(std::move(m));
+    }
+    SetSharedMaterials(std::move(resolved));
+}
+
+void Renderer::SetSharedMaterials(std::vector<MaterialPtr> materials) {
+    shared_ = std::move(materials);
+    own_.clear();
+}
+
+MaterialPtr Renderer::sharedMaterial(int index) const {
+    return index >= 0 && index < materialCount() ? shared_[static_cast<size_t>(index)] : nullptr;
+}
+
+const std::vector<MaterialPtr>& Renderer::materials() {
+    if (own_.empty() && !shared_.empty()) {
+        own_.reserve(shared_.size());
+        for (const MaterialPtr& m : shared_)
+            own_.push_back(m ? std::make_shared<Material>(*m) : nullptr);
+    }
+    return own_;
+}
+
+const Material* Renderer::drawnMaterial(int index) const {
+    if (index < 0 || index >= materialCount()) return nullptr;
+    const auto i = static_cast<size_t>(index);
+    return own_.empty() ? shared_[i].get() : own_[i].get();
+}
+
+bool Renderer::CheckIndex(int index, const char* call) const {
+    if (drawnMaterial(index)) return true;
+    world().log.Warning(std::string(type().name) + "." + call + " on '" + gameObject().name() +
+                        "': no material at index " + std::to_string(index) + " (it has " +
+                        std::to_string(materialCount()) + ")");
+    return false;
+}
+
+Color Renderer::GetColor(int materialIndex) const {
+    if (!CheckIndex(materialIndex, "GetColor")) return Color{};
+    return drawnMaterial(materialIndex)->color;
+}
+
+void Renderer::SetColor(Color color, int materialIndex) {
+    if (!CheckIndex(materialIndex, "SetColor")) return;
+    materials()[static_cast<size_t>(materialIndex)]->color = color;
+}
+
+bool Renderer::isVisible() const {
+    return enabled() && !destroyPending() && gameObject().activeInHierarchy();
+}
+
+// --- MeshRenderer ------------------------------------------------------------------------------------
+
+void MeshRenderer::Awake() {
+    Renderer::Awake();
+    // The skin may be created after this part (outside a scene load); it claims its parts then.
+    if (skin_) return;
+    if (SkinnedMeshRenderer* s =
+            gameObject().GetComponentInParent<SkinnedMeshRenderer>(/*includeInactive=*/true))
+        s->Adopt(*this);
+}
+
+SkinnedMeshRenderer* MeshRenderer::skin() const {
+    return skin_.get();
+}
+
+const Material* MeshRenderer::drawnMaterial(int index) const {
+    if (materialCount() == 0)
+        if (const SkinnedMeshRenderer* s = skin()) return s->drawnMaterial(index);
+    return Renderer::drawnMaterial(index);
+}
+
+bool MeshRenderer::isVisible() const {
+    if (!Renderer::isVisible()) return false;
+    const SkinnedMeshRenderer* s = skin();
+    return !s || s->isVisible();
+}
+
+// --- SkinnedMeshRenderer -----------------------------------------------------------------------------
+
+void SkinnedMeshRenderer::Awake() {
+    Renderer::Awake();
+    RefreshParts();
+}
+
+void SkinnedMeshRenderer::RefreshParts() {
+    parts_.clear();
+    for (MeshRenderer* part : gameObject().GetComponentsInChildren<MeshRenderer>(/*includeInactive=*/true)) {
+        // A skin nested inside another owns the parts below it.
+        if (part->gameObject().GetComponentInParent<SkinnedMeshRenderer>(true) != this) continue;
+        Adopt(*part);
+    }
+}
+
+void SkinnedMeshRenderer::Adopt(MeshRenderer& part) {
+    part.skin_ = this;
+    const Ref<MeshRenderer> ref(part);
+    if (std::find(parts_.begin(), parts_.end(), ref) == parts_.end()) parts_.push_back(ref);
+}
+
+} // namespace sinkhole
