@@ -1,1 +1,194 @@
-int main() { return 0; }
+// The `sinkhole` executable: play, run, shot, check, bench and store.
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "app/bench_command.h"
+#include "app/check_command.h"
+#include "app/options.h"
+#include "app/runner.h"
+#include "platform/store/store_tool.h"
+
+using namespace sinkhole::app;
+
+namespace {
+
+struct RawRunOptions {
+    std::string dataDir, levels, size = "540x960", input, autopilot, until, log, events, report;
+    int scene = -1;
+    double seconds = 300;
+    uint64_t seed = 1;
+    bool strict = false;
+    CLI::Option* autopilotOption = nullptr;
+};
+
+void AddRunOptions(CLI::App& app, RawRunOptions& raw) {
+    app.add_option("--data-dir", raw.dataDir, "where the store, the settings and the service logs live");
+    app.add_option("--levels", raw.levels, "the content root (default: the source tree's levels/)");
+    app.add_option("--size", raw.size, "the screen in pixels, WxH (default 540x960)");
+    app.add_option("--scene", raw.scene, "load build index N first instead of the boot scene");
+    app.add_option("--input", raw.input, "scripted input file");
+    raw.autopilotOption = app.add_option("--autopilot", raw.autopilot,
+                                         "a bot plays: collect (the default) or avoid")
+                              ->expected(0, 1);
+    app.add_option("--seconds", raw.seconds, "stop after S seconds of unscaled game time (default 300)");
+    app.add_option("--until", raw.until, "stop at the first of win, lose, result, scene=N, loads=K");
+    app.add_option("--log", raw.log, "write every log line as FRAME<TAB>SECONDS<TAB>TEXT");
+    app.add_option("--events", raw.events, "write run events as JSON lines");
+    app.add_option("--report", raw.report, "write one JSON object at exit");
+    app.add_option("--seed", raw.seed, "seed of the random numbers (default 1)");
+    app.add_flag("--strict", raw.strict, "exit 4 if the fault barrier caught anything");
+}
+
+// Checks and converts what CLI11 collected; nullopt (and a message) for a bad value.
+std::optional<RunOptions> Convert(const RawRunOptions& raw, std::string& error) {
+    RunOptions o;
+    o.dataDir = raw.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(raw.dataDir);
+    o.levels = raw.levels.empty() ? DefaultLevelsDir() : std::filesystem::path(raw.levels);
+    auto size = ParseSize(raw.size);
+    if (!size) {
+        error = "--size: expected WxH with positive whole numbers, got '" + raw.size + "'";
+        return std::nullopt;
+    }
+    o.width = size->first;
+    o.height = size->second;
+    if (raw.scene >= 0) o.scene = raw.scene;
+    if (!raw.input.empty()) o.input = raw.input;
+    if (raw.autopilotOption && raw.autopilotOption->count() > 0) {
+        const std::string mode = raw.autopilot.empty() ? "collect" : raw.autopilot;
+        if (mode != "collect" && mode != "avoid") {
+            error = "--autopilot: expected collect or avoid, got '" + mode + "'";
+            return std::nullopt;
+        }
+        o.autopilot = mode;
+    }
+    if (!(raw.seconds > 0)) {
+        error = "--seconds: expected a positive number of seconds";
+        return std::nullopt;
+    }
+    o.seconds = raw.seconds;
+    if (!raw.until.empty()) {
+        auto until = ParseUntil(raw.until, error);
+        if (!until) return std::nullopt;
+        o.until = *until;
+    }
+    if (!raw.log.empty()) o.log = raw.log;
+    if (!raw.events.empty()) o.events = raw.events;
+    if (!raw.report.empty()) o.report = raw.report;
+    o.seed = raw.seed;
+    o.strict = raw.strict;
+    return o;
+}
+
+// `store` takes values such as -1.5 that an option parser would take for options, so it is read by hand.
+int StoreCommand(int argc, char** argv) {
+    std::vector<std::string> args;
+    std::filesystem::path dataDir = DefaultDataDir();
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--data-dir") {
+            if (i + 1 >= argc) {
+                std::cerr << "sinkhole store: --data-dir needs a folder\n";
+                return kExitBadInput;
+            }
+            dataDir = argv[++i];
+        } else if (a.rfind("--data-dir=", 0) == 0) {
+            dataDir = a.substr(11);
+        } else if (a == "--help" || a == "-h") {
+            std::cout << "sinkhole store list|get KEY|set KEY int|float|string VALUE|delete KEY [--data-dir DIR]\n";
+            return 0;
+        } else {
+            args.push_back(a);
+        }
+    }
+    return sinkhole::RunStoreTool(args, dataDir, std::cout, std::cerr);
+}
+
+bool HasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wl && *wl);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "store") return StoreCommand(argc, argv);
+
+    CLI::App app{"Sinkhole: a one-finger 3D runner. With no command, `play`."};
+    app.require_subcommand(0, 1);
+    RawRunOptions playRaw, runRaw, shotRaw;
+    AddRunOptions(app, playRaw); // bare `sinkhole [options]` plays
+
+    CLI::App* play = app.add_subcommand("play", "play in a window; with no display, run the autopilot headless");
+    AddRunOptions(*play, playRaw);
+    CLI::App* run = app.add_subcommand("run", "headless and deterministic, as fast as the processor allows");
+    AddRunOptions(*run, runRaw);
+    CLI::App* shot = app.add_subcommand("shot", "render offscreen and write the last frame as PNG");
+    AddRunOptions(*shot, shotRaw);
+    std::string shotOut;
+    shot->add_option("--out", shotOut, "the PNG file to write")->required();
+    CLI::App* check = app.add_subcommand("check", "validate the build list, scenes, prefabs and clips");
+    std::vector<std::string> checkFiles;
+    std::string checkLevels;
+    check->add_option("files", checkFiles, "only these files");
+    check->add_option("--levels", checkLevels, "the content root (default: the source tree's levels/)");
+    CLI::App* bench = app.add_subcommand("bench", "run the benchmark scenes and print a table");
+    BenchOptions benchOptions;
+    std::string benchLevels;
+    bench->add_option("--levels", benchLevels, "the content root");
+    bench->add_option("--seconds", benchOptions.seconds, "game seconds per level (default 60)");
+    app.add_subcommand("store", "store list|get KEY|set KEY int|float|string VALUE|delete KEY [--data-dir DIR]");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help();
+        return 0;
+    } catch (const CLI::CallForAllHelp&) {
+        std::cout << app.help("", CLI::AppFormatMode::All);
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) {
+            app.exit(e);
+            return 0;
+        }
+        std::cerr << "sinkhole: " << e.what() << " (see sinkhole --help)\n";
+        return kExitBadInput;
+    }
+
+    if (*check) return CheckCommand(checkLevels.empty() ? DefaultLevelsDir() : std::filesystem::path(checkLevels),
+                                    checkFiles, std::cout, std::cerr);
+    if (*bench) {
+        benchOptions.levels = benchLevels.empty() ? DefaultLevelsDir() : std::filesystem::path(benchLevels);
+        return BenchCommand(benchOptions, std::cout, std::cerr);
+    }
+
+    std::string error;
+    if (*run) {
+        auto o = Convert(runRaw, error);
+        if (!o) {
+            std::cerr << "sinkhole: " << error << '\n';
+            return kExitBadInput;
+        }
+        return RunHeadless(*o, std::cout, std::cerr);
+    }
+    if (*shot) {
+        std::cerr << "sinkhole shot: the renderer is not built yet; nothing was written to '" << shotOut << "'\n";
+        return kExitBadInput;
+    }
+    auto o = Convert(playRaw, error);
+    if (!o) {
+        std::cerr << "sinkhole: " << error << '\n';
+        return kExitBadInput;
+    }
+    // The window comes with the renderer; until then `play` is the headless autopilot run that a machine
+    // without a display gets anyway.
+    std::cout << (HasDisplay() ? "sinkhole: the window is not built yet; "
+                               : "sinkhole: no display; ")
+              << "playing headless with the autopilot for 60 s of game time\n";
+    if (!o->autopilot) o->autopilot = "collect";
+    if (o->seconds == 300) o->seconds = 60;
+    return RunHeadless(*o, std::cout, std::cerr, /*printResults=*/true);
+}

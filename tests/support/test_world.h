@@ -1,6 +1,10 @@
 #pragma once
 // A world for tests: a memory log, a memory event sink, and helpers to run frames.
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/core/world.h"
 
@@ -15,6 +19,18 @@ struct TestWorld {
     void Frames(int n = 1);
     /// Runs headless frames until `seconds` of unscaled time have passed.
     void RunFor(double seconds);
+};
+
+/// A scene list whose scenes are built by functions.
+class FunctionScenes : public SceneSource {
+public:
+    std::vector<std::function<void(World&)>> scenes;
+    int SceneCount() const override { return static_cast<int>(scenes.size()); }
+    std::string SceneName(int i) const override { return "scene" + std::to_string(i); }
+    std::optional<std::string> Build(int i, World& w) override {
+        scenes[static_cast<size_t>(i)](w);
+        return std::nullopt;
+    }
 };
 
 } // namespace sinkhole::test

@@ -35,7 +35,10 @@ World::World() {
 }
 
 World::~World() {
-    // Tear down without callbacks: the world is going away, not unloading a scene.
+    // Components leave the game's event lists as they are disabled; nothing else runs: the world is
+    // going away, not unloading a scene.
+    for (auto& o : objects_)
+        for (auto& c : o->components_) Disable(*c);
     for (auto& r : routines_)
         if (r.handle) r.handle.destroy();
     routines_.clear();

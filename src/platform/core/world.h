@@ -43,6 +43,13 @@ public:
 
 enum class Stage { Input, Physics, Tweens, Animation, Cameras, Render, EndOfFrame, Count };
 
+/// Facts about where the game runs.
+struct Application {
+    /// True on desktop builds, scripted runs and the autopilot, where the mouse stands in for the
+    /// finger; false on a touch device (tests set it to exercise the touch branch).
+    bool isEditor = true;
+};
+
 class World {
 public:
     World();
@@ -53,6 +60,7 @@ public:
     Time time;
     Log log;
     Random random;
+    Application application;
 
     // --- objects ---------------------------------------------------------------------------------
     /// A new active root object (or a child of `parent`).

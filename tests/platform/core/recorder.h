@@ -9,6 +9,7 @@
 #include "platform/core/object.h"
 #include "platform/core/reflect.h"
 #include "platform/core/world.h"
+#include "support/test_world.h"
 
 namespace sinkhole::test {
 
@@ -53,18 +54,6 @@ private:
 class EarlyRecorder : public Recorder {
 public:
     static void Reflect(TypeBuilder<EarlyRecorder>& t) { t.Name("EarlyRecorder").Order(-10); }
-};
-
-/// A scene list whose scenes are built by functions.
-class FunctionScenes : public SceneSource {
-public:
-    std::vector<std::function<void(World&)>> scenes;
-    int SceneCount() const override { return static_cast<int>(scenes.size()); }
-    std::string SceneName(int i) const override { return "scene" + std::to_string(i); }
-    std::optional<std::string> Build(int i, World& w) override {
-        scenes[static_cast<size_t>(i)](w);
-        return std::nullopt;
-    }
 };
 
 } // namespace sinkhole::test

@@ -1,0 +1,24 @@
+#include "app/check_command.h"
+
+#include <ostream>
+
+#include "app/session.h"
+#include "platform/scene/scene.h"
+
+namespace sinkhole::app {
+
+int CheckCommand(const std::filesystem::path& levels, const std::vector<std::string>& files, std::ostream& out,
+                 std::ostream& err) {
+    TypeRegistry types;
+    RegisterAllTypes(types);
+    std::vector<std::filesystem::path> paths(files.begin(), files.end());
+    const std::vector<ContentProblem> problems = CheckContent(levels, types, paths);
+    for (const ContentProblem& p : problems) out << p.Line() << '\n';
+    if (!problems.empty()) {
+        err << problems.size() << (problems.size() == 1 ? " problem\n" : " problems\n");
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace sinkhole::app

@@ -1,0 +1,43 @@
+#pragma once
+/// The options shared by `play`, `run` and `shot`, parsed from the command line.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sinkhole::app {
+
+/// One stop condition of `--until`.
+struct UntilCondition {
+    enum class Kind { Win, Lose, Result, Scene, Loads } kind;
+    int value = 0; ///< the build index of scene=N, the count of loads=K
+};
+
+struct RunOptions {
+    std::filesystem::path dataDir;
+    std::filesystem::path levels;
+    int width = 540;
+    int height = 960;
+    std::optional<int> scene;
+    std::optional<std::filesystem::path> input;
+    std::optional<std::string> autopilot; ///< "collect" or "avoid"
+    double seconds = 300;
+    std::vector<UntilCondition> until;
+    std::optional<std::filesystem::path> log;
+    std::optional<std::filesystem::path> events;
+    std::optional<std::filesystem::path> report;
+    uint64_t seed = 1;
+    bool strict = false;
+};
+
+/// "540x960" into width and height; nullopt when malformed or not positive.
+std::optional<std::pair<int, int>> ParseSize(const std::string& text);
+/// "win,scene=3,loads=2" into conditions; the message names the bad item.
+std::optional<std::vector<UntilCondition>> ParseUntil(const std::string& text, std::string& error);
+/// `$XDG_DATA_HOME/sinkhole`, else `~/.local/share/sinkhole`.
+std::filesystem::path DefaultDataDir();
+/// The source tree's `levels/` folder, where the binary was built from.
+std::filesystem::path DefaultLevelsDir();
+
+} // namespace sinkhole::app

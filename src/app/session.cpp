@@ -1,0 +1,67 @@
+#include "app/session.h"
+
+#include "flow/flow.h"
+#include "platform/input/input.h"
+#include "platform/scene/scene.h"
+#include "platform/services/services.h"
+#include "platform/store/store.h"
+#include "platform/ui/ui.h"
+
+namespace sinkhole::app {
+
+void RegisterAllTypes(TypeRegistry& registry) {
+    RegisterUiTypes(registry);
+    RegisterFlowTypes(registry);
+}
+
+Session::Session(const SessionConfig& config) : config_(config), world_(std::make_unique<World>()) {
+    RegisterAllTypes(types_);
+    World& w = *world_;
+    w.random.Seed(config.seed);
+
+    std::error_code ec;
+    std::filesystem::create_directories(config.dataDir, ec);
+    if (ec) {
+        error_ = "data folder '" + config.dataDir.string() + "' cannot be created: " + ec.message();
+        return;
+    }
+
+    auto opened = Content::Open(config.levels, types_);
+    if (auto* problems = std::get_if<std::vector<ContentProblem>>(&opened)) {
+        error_ = problems->empty() ? "content cannot be opened" : problems->front().Line();
+        return;
+    }
+    content_ = std::move(std::get<std::unique_ptr<Content>>(opened));
+    w.SetSceneSource(&content_->source());
+
+    Store::Opened store = Store::Open(DefaultStoreFile(config.dataDir));
+    if (store.error) {
+        error_ = *store.error;
+        return;
+    }
+    if (store.notice) w.log.Warning(*store.notice);
+    store_ = std::shared_ptr<Store>(std::move(store.store));
+    w.Provide<Store>(store_);
+
+    SettingsLoad settings = LoadSettings(config.dataDir);
+    if (settings.notice) w.log.Warning(*settings.notice);
+    settings_ = std::make_unique<Settings>(settings.settings);
+
+    Input& input = InstallInput(w);
+    input.SetScreenSize(config.width, config.height);
+    InstallUi(w);
+    InstallServices(w, *settings_, config.dataDir, /*recording=*/false);
+}
+
+Session::~Session() = default;
+
+bool Session::Begin(int index) {
+    if (error_) return false;
+    if (!world_->LoadNow(index)) {
+        error_ = world_->loadError().value_or("scene " + std::to_string(index) + " does not load");
+        return false;
+    }
+    return true;
+}
+
+} // namespace sinkhole::app

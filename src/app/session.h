@@ -1,0 +1,58 @@
+#pragma once
+/// One game session: a world with every engine module installed, the content, the store, the settings
+/// and the services of the data folder. `run`, `play` and `shot` all start the game through it.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core/reflect.h"
+#include "platform/core/world.h"
+
+namespace sinkhole {
+class Content;
+class Store;
+struct Settings;
+} // namespace sinkhole
+
+namespace sinkhole::app {
+
+struct SessionConfig {
+    std::filesystem::path dataDir;
+    std::filesystem::path levels;
+    int width = 540;
+    int height = 960;
+    uint64_t seed = 1;
+    bool headless = true;
+};
+
+class Session {
+public:
+    /// Sets everything up; on failure `error()` holds one line saying what and where.
+    explicit Session(const SessionConfig& config);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    World& world() { return *world_; }
+    const TypeRegistry& types() const { return types_; }
+    Content* content() { return content_.get(); }
+    Store* store() { return store_.get(); }
+    const std::optional<std::string>& error() const { return error_; }
+    /// Loads build index `index` now; false (and `error()`) when it does not load.
+    bool Begin(int index);
+
+private:
+    SessionConfig config_;
+    TypeRegistry types_;
+    std::unique_ptr<World> world_;
+    std::unique_ptr<Content> content_;
+    std::shared_ptr<Store> store_;
+    std::unique_ptr<Settings> settings_;
+    std::optional<std::string> error_;
+};
+
+/// Every component type that scene files may name.
+void RegisterAllTypes(TypeRegistry& registry);
+
+} // namespace sinkhole::app

@@ -1,0 +1,16 @@
+#include "flow/flow.h"
+
+#include "flow/boot.h"
+#include "flow/ga_script.h"
+#include "flow/hole_manager.h"
+
+namespace sinkhole {
+
+void RegisterFlowTypes(TypeRegistry& registry) {
+    registry.Add<HoleManager>();
+    registry.Add<GAScript>();
+    registry.Add<LevelLoader>();
+    registry.Add<MainMenuScript>();
+}
+
+} // namespace sinkhole

@@ -1,0 +1,37 @@
+#pragma once
+// Runs the `sinkhole` executable as an outside check would, and reads what it wrote.
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace sinkhole::e2e {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output; ///< standard output and standard error together
+};
+
+/// A fresh folder under the system's temporary folder, removed when the object goes.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+/// Runs `sinkhole ARGS...` and waits for it.
+RunResult RunSinkhole(const std::vector<std::string>& args);
+/// Each line of a JSON-lines file.
+std::vector<nlohmann::json> ReadJsonLines(const std::filesystem::path& file);
+nlohmann::json ReadJson(const std::filesystem::path& file);
+std::string ReadText(const std::filesystem::path& file);
+void WriteText(const std::filesystem::path& file, const std::string& text);
+/// The events of one type.
+std::vector<nlohmann::json> OfType(const std::vector<nlohmann::json>& events, const std::string& type);
+
+} // namespace sinkhole::e2e
