@@ -1,0 +1,218 @@
+#include "platform/track/curve.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sinkhole::track_detail {
+namespace {
+// Table samples are about this far apart (world units); each segment gets between the two counts.
+constexpr float kSampleSpacing = 0.5f;
+constexpr int kMinSamples = 8;
+constexpr int kMaxSamples = 256;
+
+// Centripetal parameterisation: knot intervals grow with the square root of the chord, which keeps
+// the curve free of cusps and self-intersections inside a segment.
+float KnotInterval(Vec3 a, Vec3 b) {
+    return std::sqrt(glm::length(b - a));
+}
+
+// Arc length of a segment between two parameters: 3-point Gauss-Legendre quadrature of the speed,
+// exact enough over one table interval that chords on tight bends do not shorten the track.
+float ArcLength(const CubicSegment& s, float u0, float u1) {
+    const float half = 0.5f * (u1 - u0), mid = 0.5f * (u0 + u1);
+    constexpr float kNode = 0.7745966692f; // sqrt(3/5)
+    return half * (5.0f / 9.0f * glm::length(s.Derivative(mid - half * kNode)) +
+                   8.0f / 9.0f * glm::length(s.Derivative(mid)) +
+                   5.0f / 9.0f * glm::length(s.Derivative(mid + half * kNode)));
+}
+
+Vec3 SafeNormalize(Vec3 v, Vec3 fallback) {
+    const float len = glm::length(v);
+    return len > 1e-6f ? v / len : fallback;
+}
+
+// A left-handed orthonormal frame from a forward direction and a wished-for up.
+void Orthonormalise(CurveFrame& f, Vec3 wishedUp) {
+    Vec3 right = glm::cross(wishedUp, f.forward);
+    if (glm::length(right) < 1e-6f) right = glm::cross(kUp, f.forward);
+    if (glm::length(right) < 1e-6f) right = kRight; // forward is vertical: any horizontal right will do
+    f.right = glm::normalize(right);
+    f.up = glm::cross(f.forward, f.right);
+}
+} // namespace
+
+void ArcLengthCurve::Build(const std::vector<Vec3>& points, const std::vector<Vec3>& ups, Vec3 up,
+                           bool closed) {
+    points_.clear();
+    segments_.clear();
+    const bool perPointUp = !ups.empty() && ups.size() == points.size();
+    std::vector<Vec3> pointUps;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (!points_.empty() && points[i] == points_.back()) continue;
+        points_.push_back(points[i]);
+        pointUps.push_back(SafeNormalize(perPointUp ? ups[i] : up, kUp));
+    }
+    // A closed track written with its first point repeated at the end closes once, not twice.
+    if (closed && points_.size() > 2 && points_.back() == points_.front()) {
+        points_.pop_back();
+        pointUps.pop_back();
+    }
+    singleUp_ = pointUps.empty() ? kUp : pointUps.front();
+    closed_ = closed && points_.size() >= 2;
+
+    const size_t n = points_.size();
+    if (n >= 2) {
+        const size_t count = closed_ ? n : n - 1;
+        const std::vector<Vec3>& p = points_;
+        for (size_t i = 0; i < count; ++i) {
+            const size_t i2 = (i + 1) % n;
+            const Vec3 p1 = p[i], p2 = p[i2];
+            // Open ends get a mirrored neighbour, so the curve leaves its end points along the chord.
+            const Vec3 p0 = (i > 0 || closed_) ? p[(i + n - 1) % n] : 2.0f * p1 - p2;
+            const Vec3 p3 = closed_ ? p[(i + 2) % n] : (i + 2 < n ? p[i + 2] : 2.0f * p2 - p1);
+            AddSegment(p0, p1, p2, p3, pointUps[i], pointUps[i2]);
+        }
+    }
+    BuildTable();
+}
+
+void ArcLengthCurve::AddSegment(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, Vec3 up1, Vec3 up2) {
+    const float dt1 = KnotInterval(p1, p2); // above 0: equal neighbours were merged
+    float dt0 = KnotInterval(p0, p1);
+    float dt2 = KnotInterval(p2, p3);
+    if (dt0 < 1e-4f) dt0 = dt1;
+    if (dt2 < 1e-4f) dt2 = dt1;
+    // Tangents of the non-uniform Catmull-Rom curve at p1 and p2, scaled to the unit parameter range,
+    // so that the segment is the cubic Hermite curve between them.
+    const Vec3 m1 = ((p1 - p0) / dt0 - (p2 - p0) / (dt0 + dt1) + (p2 - p1) / dt1) * dt1;
+    const Vec3 m2 = ((p2 - p1) / dt1 - (p3 - p1) / (dt1 + dt2) + (p3 - p2) / dt2) * dt1;
+    CubicSegment s;
+    s.a = p1;
+    s.b = m1;
+    s.c = -3.0f * p1 + 3.0f * p2 - 2.0f * m1 - m2;
+    s.d = 2.0f * p1 - 2.0f * p2 + m1 + m2;
+    s.upStart = up1;
+    s.upEnd = up2;
+    segments_.push_back(s);
+}
+
+void ArcLengthCurve::BuildTable() {
+    distances_.clear();
+    params_.clear();
+    positions_.clear();
+    length_ = 0;
+    if (segments_.empty()) return;
+    distances_.push_back(0);
+    params_.push_back({0, 0});
+    positions_.push_back(segments_[0].Point(0));
+    double total = 0; // summed in double so that long tracks keep their precision
+    for (uint32_t si = 0; si < segments_.size(); ++si) {
+        const CubicSegment& s = segments_[si];
+        float rough = 0;
+        for (int j = 0; j < 4; ++j)
+            rough += glm::length(s.Point((j + 1) / 4.0f) - s.Point(j / 4.0f));
+        const int samples =
+            std::clamp(static_cast<int>(std::ceil(rough / kSampleSpacing)), kMinSamples, kMaxSamples);
+        float previousU = 0;
+        for (int j = 1; j <= samples; ++j) {
+            const float u = static_cast<float>(j) / static_cast<float>(samples);
+            total += ArcLength(s, previousU, u);
+            distances_.push_back(static_cast<float>(total));
+            params_.push_back({si, u});
+            positions_.push_back(s.Point(u));
+            previousU = u;
+        }
+    }
+    length_ = static_cast<float>(total);
+}
+
+CurveParam ArcLengthCurve::Locate(float distance) const {
+    if (distances_.size() < 2) return {};
+    const float d = std::clamp(distance, 0.0f, length_);
+    size_t k1 =
+        static_cast<size_t>(std::upper_bound(distances_.begin(), distances_.end(), d) - distances_.begin());
+    k1 = std::clamp<size_t>(k1, 1, distances_.size() - 1);
+    const size_t k0 = k1 - 1;
+    const float span = distances_[k1] - distances_[k0];
+    const float t = span > 0 ? (d - distances_[k0]) / span : 0.0f;
+    const CurveParam& b = params_[k1];
+    // The sample before a segment's first one is the previous segment's end, u = 0 of this one.
+    const float u0 = params_[k0].segment == b.segment ? params_[k0].u : 0.0f;
+    float u = u0 + (b.u - u0) * t;
+    // The speed changes inside an interval on tight bends, so the linear guess is off by up to a few
+    // per cent; Newton steps on the arc length bring it to the exact distance.
+    const CubicSegment& s = segments_[b.segment];
+    for (int i = 0; i < 2; ++i) {
+        const float speed = glm::length(s.Derivative(u));
+        if (speed < 1e-6f) break;
+        const float error = distances_[k0] + ArcLength(s, u0, u) - d;
+        u = std::clamp(u - error / speed, u0, b.u);
+    }
+    return {b.segment, u};
+}
+
+Vec3 ArcLengthCurve::Position(float distance) const {
+    if (segments_.empty()) return points_.empty() ? Vec3(0) : points_.front();
+    const CurveParam p = Locate(distance);
+    return segments_[p.segment].Point(p.u);
+}
+
+CurveFrame ArcLengthCurve::Frame(float distance) const {
+    CurveFrame f;
+    if (segments_.empty()) {
+        if (!points_.empty()) f.position = points_.front();
+        Orthonormalise(f, singleUp_);
+        return f;
+    }
+    const CurveParam p = Locate(distance);
+    const CubicSegment& s = segments_[p.segment];
+    f.position = s.Point(p.u);
+    Vec3 tangent = s.Derivative(p.u);
+    if (glm::length(tangent) < 1e-6f) tangent = s.Point(1) - s.Point(0);
+    f.forward = SafeNormalize(tangent, kForward);
+    Orthonormalise(f, SafeNormalize(glm::mix(s.upStart, s.upEnd, p.u), kUp));
+    return f;
+}
+
+float ArcLengthCurve::Nearest(Vec3 p) const {
+    if (positions_.size() < 2) return 0;
+    size_t best = 0;
+    float bestSq = glm::dot(positions_[0] - p, positions_[0] - p);
+    for (size_t k = 1; k < positions_.size(); ++k) {
+        const Vec3 v = positions_[k] - p;
+        const float sq = glm::dot(v, v);
+        if (sq < bestSq) {
+            bestSq = sq;
+            best = k;
+        }
+    }
+    // The nearest sample brackets the true nearest point between its neighbours; a golden-section
+    // search over that stretch of distance refines it.
+    float lo = distances_[best > 0 ? best - 1 : 0];
+    float hi = distances_[std::min(best + 1, distances_.size() - 1)];
+    const auto cost = [&](float d) {
+        const Vec3 v = Position(d) - p;
+        return glm::dot(v, v);
+    };
+    constexpr float kInvPhi = 0.6180339887f;
+    float x1 = hi - kInvPhi * (hi - lo), x2 = lo + kInvPhi * (hi - lo);
+    float c1 = cost(x1), c2 = cost(x2);
+    for (int i = 0; i < 40 && hi - lo > 1e-5f; ++i) {
+        if (c1 < c2) {
+            hi = x2;
+            x2 = x1;
+            c2 = c1;
+            x1 = hi - kInvPhi * (hi - lo);
+            c1 = cost(x1);
+        } else {
+            lo = x1;
+            x1 = x2;
+            c1 = c2;
+            x2 = lo + kInvPhi * (hi - lo);
+            c2 = cost(x2);
+        }
+    }
+    return 0.5f * (lo + hi);
+}
+
+} // namespace sinkhole::track_detail
