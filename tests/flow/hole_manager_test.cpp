@@ -147,3 +147,48 @@ TEST(GAScript, TwoInOneSceneLeaveOneAndBothAskForInitialisation) {
     EXPECT_EQ(GAScript::Instance.get(), first) << "the first survives the load and stays registered";
     EXPECT_EQ(t.world.FindObjectsOfType<GAScript>().size(), 1u);
 }
+
+namespace {
+// A level whose canvas holds one button across the bottom of the screen.
+void LevelWithOffer(World& w) {
+    w.CreateObject("Round").AddComponent<HoleManager>();
+    w.CreateObject("Listener").AddComponent<RoundListener>();
+    GameObject& canvas = w.CreateObject("Canvas");
+    canvas.AddComponent<Canvas>();
+    GameObject& offer = w.CreateObject("Offer", &canvas.transform());
+    auto& rect = offer.AddComponent<UIRect>();
+    rect.anchorMin = {0, 0};
+    rect.anchorMax = {1, 0.2f};
+    offer.AddComponent<Image>();
+    offer.AddComponent<Button>();
+}
+} // namespace
+
+TEST(HoleManagerPointer, TapOnAControlLogsUIAndTheNextTapOutsideStartsTheRound) {
+    for (bool editor : {true, false}) {
+        test::FlowWorld t;
+        t.world.application.isEditor = editor;
+        t.scenes.scenes.push_back(LevelWithOffer);
+        ASSERT_TRUE(t.world.LoadNow(0));
+        t.Frames(1);
+        const Vec2 onOffer{270, 50}, onLevel{270, 600};
+        if (editor) {
+            t.Tap(onOffer);
+        } else {
+            t.input->TouchBegan(1, onOffer);
+            t.Frames(1);
+            t.input->TouchEnded(1, onOffer);
+            t.Frames(1);
+        }
+        EXPECT_FALSE(HoleManager::Instance->Roundstarted) << "editor " << editor;
+        EXPECT_GE(t.log->Count("UI"), 1u) << "editor " << editor;
+        if (editor) {
+            t.Tap(onLevel);
+        } else {
+            t.input->TouchBegan(2, onLevel);
+            t.Frames(1);
+        }
+        EXPECT_TRUE(HoleManager::Instance->Roundstarted) << "editor " << editor;
+        EXPECT_EQ(t.world.FindObjectOfType<RoundListener>()->rounds, 1);
+    }
+}
