@@ -5,9 +5,6 @@
 #include <iostream>
 
 #include "app/autopilot.h"
-#include "app/event_file.h"
-#include "app/run_watch.h"
-#include "app/session.h"
 #include "platform/input/input.h"
 #include "platform/input/script.h"
 #include "platform/store/store.h"
@@ -15,6 +12,10 @@
 
 namespace sinkhole::app {
 namespace {
+
+double WallNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 nlohmann::json OptionalJson(const auto& v) { return v ? nlohmann::json(*v) : nlohmann::json(nullptr); }
 
@@ -67,113 +68,119 @@ void WriteReport(const RunOptions& o, Session* session, const RunWatch* watch, d
 
 } // namespace
 
-int RunHeadless(const RunOptions& o, std::ostream& out, std::ostream& err, bool printResults) {
-    const auto wallStart = std::chrono::steady_clock::now();
-    auto wall = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(); };
+Run::Run(const RunOptions& options, std::ostream& err) : options_(options), err_(err), wallStart_(WallNow()) {}
+Run::~Run() {
+    if (session_) session_->world().SetEventSink(nullptr);
+}
+
+std::unique_ptr<Run> Run::Start(const RunOptions& o, std::ostream& err, int& exitCode) {
+    exitCode = kExitBadInput;
+    std::unique_ptr<Run> run(new Run(o, err));
+    auto fail = [&](const std::string& message, bool withSession) {
+        err << "sinkhole: " << message << '\n';
+        WriteReport(o, withSession ? run->session_.get() : nullptr, run->watch_.get(), WallNow() - run->wallStart_,
+                    err);
+        return nullptr;
+    };
 
     // The script is read before anything starts, so a bad line costs nothing but its message.
     std::optional<ScriptParse> script;
     if (o.input) {
         script = LoadInputScript(o.input->string());
-        if (!script->ok()) {
-            err << "sinkhole: " << *script->error << '\n';
-            WriteReport(o, nullptr, nullptr, wall(), err);
-            return kExitBadInput;
-        }
+        if (!script->ok()) return fail(*script->error, false);
     }
 
-    SessionConfig config{o.dataDir, o.levels, o.width, o.height, o.seed, true};
-    Session session(config);
-    if (session.error()) {
-        err << "sinkhole: " << *session.error() << '\n';
-        WriteReport(o, nullptr, nullptr, wall(), err);
-        return kExitBadInput;
-    }
+    run->session_ = std::make_unique<Session>(SessionConfig{o.dataDir, o.levels, o.width, o.height, o.seed, true});
+    Session& session = *run->session_;
+    if (session.error()) return fail(*session.error(), false);
     World& world = session.world();
 
-    std::shared_ptr<FileLogSink> logFile;
     if (o.log) {
-        logFile = std::make_shared<FileLogSink>(o.log->string());
-        if (!logFile->ok()) {
-            err << "sinkhole: cannot write the log to '" << o.log->string() << "'\n";
-            return kExitBadInput;
-        }
-        world.log.AddSink(logFile);
+        run->logFile_ = std::make_shared<FileLogSink>(o.log->string());
+        if (!run->logFile_->ok()) return fail("cannot write the log to '" + o.log->string() + "'", false);
+        world.log.AddSink(run->logFile_);
     }
     world.log.AddSink(std::make_shared<StderrLogSink>());
 
-    RunWatch watch(world);
-    EventFanOut fanOut;
-    fanOut.Add(&watch);
-    std::unique_ptr<EventFile> eventFile;
+    run->watch_ = std::make_unique<RunWatch>(world);
+    run->fanOut_.Add(run->watch_.get());
     if (o.events) {
-        eventFile = std::make_unique<EventFile>(o.events->string());
-        if (!eventFile->ok()) {
-            err << "sinkhole: cannot write the events to '" << o.events->string() << "'\n";
-            return kExitBadInput;
-        }
-        fanOut.Add(eventFile.get());
+        run->eventFile_ = std::make_unique<EventFile>(o.events->string());
+        if (!run->eventFile_->ok()) return fail("cannot write the events to '" + o.events->string() + "'", false);
+        run->fanOut_.Add(run->eventFile_.get());
     }
-    world.SetEventSink(&fanOut);
+    world.SetEventSink(&run->fanOut_);
 
     Input& input = world.Get<Input>();
-    std::shared_ptr<ScriptPlayer> player;
     if (script) {
         const Ui* ui = world.Find<Ui>();
-        player = std::make_shared<ScriptPlayer>(
+        run->player_ = std::make_shared<ScriptPlayer>(
             std::move(script->commands),
-            [ui](const std::string& name) { return ui ? ui->ClickPoint(name) : std::nullopt; },
-            o.input->string());
-        input.AddSource(player);
+            [ui](const std::string& name) { return ui ? ui->ClickPoint(name) : std::nullopt; }, o.input->string());
+        input.AddSource(run->player_);
     }
     if (o.autopilot) input.AddSource(std::make_shared<Autopilot>(world, *o.autopilot));
 
-    if (!session.Begin(o.scene.value_or(0))) {
-        err << "sinkhole: " << *session.error() << '\n';
-        WriteReport(o, &session, &watch, wall(), err);
-        return kExitBadInput;
-    }
+    if (!session.Begin(o.scene.value_or(0))) return fail(*session.error(), true);
+    exitCode = kExitOk;
+    return run;
+}
 
-    size_t printedResults = 0;
-    bool untilMet = false;
-    int exitCode = kExitOk;
-    while (world.time.unscaledTime + 1e-9 < o.seconds) {
-        world.HeadlessFrame();
-        watch.AfterFrame();
-        if (player && player->error()) {
-            err << "sinkhole: " << *player->error() << '\n';
-            exitCode = kExitBadInput;
-            break;
-        }
-        if (world.loadError()) {
-            err << "sinkhole: " << *world.loadError() << '\n';
-            exitCode = kExitBadInput;
-            break;
-        }
-        if (printResults) {
-            for (; printedResults < watch.levels().size(); ++printedResults) {
-                const LevelEntry& e = watch.levels()[printedResults];
-                if (e.result == "none") break;
-                out << "level " << e.index << ": " << e.result << '\n';
-            }
-        }
-        if (!o.until.empty() && watch.Met(o.until)) {
-            untilMet = true;
-            break;
-        }
+bool Run::Step(std::optional<float> seconds) {
+    World& world = session_->world();
+    if (world.time.unscaledTime + 1e-9 >= options_.seconds) return false;
+    if (seconds) world.Frame(*seconds);
+    else world.HeadlessFrame();
+    watch_->AfterFrame();
+    if (player_ && player_->error()) {
+        err_ << "sinkhole: " << *player_->error() << '\n';
+        failure_ = kExitBadInput;
+        return false;
     }
-    if (eventFile) eventFile->Flush();
-    WriteReport(o, &session, &watch, wall(), err);
-    if (exitCode != kExitOk) return exitCode;
-    if (o.strict && world.faultCount() > 0) {
+    if (world.loadError()) {
+        err_ << "sinkhole: " << *world.loadError() << '\n';
+        failure_ = kExitBadInput;
+        return false;
+    }
+    if (!options_.until.empty() && watch_->Met(options_.until)) {
+        untilMet_ = true;
+        return false;
+    }
+    return world.time.unscaledTime + 1e-9 < options_.seconds;
+}
+
+void Run::PrintNewResults(std::ostream& out) {
+    for (; printedResults_ < watch_->levels().size(); ++printedResults_) {
+        const LevelEntry& e = watch_->levels()[printedResults_];
+        if (e.result == "none") break;
+        out << "level " << e.index << ": " << e.result << '\n';
+    }
+}
+
+int Run::Finish(std::ostream& err) {
+    World& world = session_->world();
+    if (eventFile_) eventFile_->Flush();
+    WriteReport(options_, session_.get(), watch_.get(), WallNow() - wallStart_, err);
+    if (failure_ != kExitOk) return failure_;
+    if (options_.strict && world.faultCount() > 0) {
         err << "sinkhole: --strict: " << world.faultCount() << " fault(s) caught; see the log\n";
         return kExitFaults;
     }
-    if (!o.until.empty() && !untilMet) {
-        err << "sinkhole: --until not met within " << o.seconds << " s\n";
+    if (!options_.until.empty() && !untilMet_) {
+        err << "sinkhole: --until not met within " << options_.seconds << " s\n";
         return kExitUntilNotMet;
     }
     return kExitOk;
+}
+
+int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err, bool printResults) {
+    int exitCode = kExitOk;
+    std::unique_ptr<Run> run = Run::Start(options, err, exitCode);
+    if (!run) return exitCode;
+    while (run->Step())
+        if (printResults) run->PrintNewResults(out);
+    if (printResults) run->PrintNewResults(out);
+    return run->Finish(err);
 }
 
 } // namespace sinkhole::app
