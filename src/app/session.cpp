@@ -1,7 +1,13 @@
 #include "app/session.h"
 
 #include "flow/flow.h"
+#include "platform/audio/audio.h"
+#include "platform/camera/camera.h"
+#include "platform/fx/fx.h"
 #include "platform/input/input.h"
+#include "platform/render/renderer.h"
+#include "platform/track/track.h"
+#include "platform/tween/tween.h"
 #include "platform/scene/scene.h"
 #include "platform/services/services.h"
 #include "platform/store/store.h"
@@ -10,7 +16,14 @@
 namespace sinkhole::app {
 
 void RegisterAllTypes(TypeRegistry& registry) {
+    RegisterInputTypes(registry);
     RegisterUiTypes(registry);
+    RegisterTweenTypes(registry);
+    RegisterTrackTypes(registry);
+    RegisterCameraTypes(registry);
+    RegisterAudioTypes(registry);
+    RegisterFxTypes(registry);
+    RegisterRenderTypes(registry);
     RegisterFlowTypes(registry);
 }
 
@@ -51,6 +64,12 @@ Session::Session(const SessionConfig& config) : config_(config), world_(std::mak
     input.SetScreenSize(config.width, config.height);
     InstallUi(w);
     InstallServices(w, *settings_, config.dataDir, /*recording=*/false);
+    InstallTweens(w);
+    InstallCameras(w);
+    Audio& audio = InstallAudio(w); // the recording backend; the window brings the device
+    audio.SetMuted(SoundCategory::Effects, !settings_->sound);
+    audio.SetMuted(SoundCategory::Music, !settings_->music);
+    InstallFx(w);
 }
 
 Session::~Session() = default;

@@ -1,0 +1,70 @@
+#pragma once
+/// Content as data: the build list, scene files and prefabs under a content root, scene loading for
+/// the world, runtime prefab copies, and the validation behind `sinkhole check`. The file format is
+/// described in docs/scene-format.md.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/core/reflect.h"
+#include "platform/core/world.h"
+#include "platform/scene/content_problem.h"
+
+namespace sinkhole {
+
+class ContentLibrary;
+
+/// The content root with its build list; also the world's scene source.
+class Content {
+public:
+    ~Content();
+    Content(const Content&) = delete;
+    Content& operator=(const Content&) = delete;
+
+    /// Reads build.json (not yet the scenes). Problems are returned, never thrown. `types` must
+    /// outlive the content.
+    [[nodiscard]] static std::variant<std::unique_ptr<Content>, std::vector<ContentProblem>>
+    Open(const std::filesystem::path& root, const TypeRegistry& types);
+
+    /// Pass to `World::SetSceneSource`; its Build(i, world) parses scene i once (then keeps it) and
+    /// creates its objects.
+    SceneSource& source();
+    int sceneCount() const;
+    /// The scene's `name`, else its file name without extension; empty outside the build list.
+    std::string sceneName(int index) const;
+
+    /// Runtime copies of a prefab (for game code that spawns): `prefabPath` relative to the root,
+    /// `position` and `rotation` in world space, `parent` may be null. The copy's awake and enable run
+    /// before this returns (start on the next frame). Null and a logged error when the prefab fails.
+    GameObject* Instantiate(World& world, std::string_view prefabPath, Transform* parent, Vec3 position,
+                            Quat rotation);
+
+private:
+    class Source;
+    Content(std::unique_ptr<ContentLibrary> library, std::vector<std::string> scenes);
+    std::unique_ptr<ContentLibrary> library_;
+    std::vector<std::string> scenes_;
+    std::unique_ptr<Source> source_;
+};
+
+/// Validates the build list, every scene (those in the list and those under scenes/), every prefab
+/// (under prefabs/ and any a scene reaches), and the files of folders that registered checkers
+/// watch; or only `files` when given (a file may lie outside the root; its prefab references still
+/// resolve against the root). Every problem is returned at once, in file order.
+std::vector<ContentProblem> CheckContent(const std::filesystem::path& root, const TypeRegistry& types,
+                                         const std::vector<std::filesystem::path>& files = {});
+
+/// Checks one content file of a folder the scene module does not know (animation clips).
+using ContentChecker = std::function<void(const std::filesystem::path& file, const nlohmann::json&,
+                                          std::vector<ContentProblem>&)>;
+/// Makes CheckContent pass every .json file under `folderPrefix` (relative to the root, like "anim/")
+/// to `checker`. Register at start-up, before checking.
+void RegisterContentChecker(std::string folderPrefix, ContentChecker checker);
+
+} // namespace sinkhole
