@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "app/session.h"
+#include "platform/anim/anim.h"
 #include "platform/scene/scene.h"
 
 namespace sinkhole::app {
@@ -11,6 +12,7 @@ int CheckCommand(const std::filesystem::path& levels, const std::vector<std::str
                  std::ostream& err) {
     TypeRegistry types;
     RegisterAllTypes(types);
+    RegisterAnimContentChecker(levels);
     std::vector<std::filesystem::path> paths(files.begin(), files.end());
     const std::vector<ContentProblem> problems = CheckContent(levels, types, paths);
     for (const ContentProblem& p : problems) out << p.Line() << '\n';

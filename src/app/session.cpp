@@ -1,6 +1,8 @@
 #include "app/session.h"
 
 #include "flow/flow.h"
+#include "platform/anim/anim.h"
+#include "platform/physics/physics.h"
 #include "platform/audio/audio.h"
 #include "platform/camera/camera.h"
 #include "platform/fx/fx.h"
@@ -24,6 +26,8 @@ void RegisterAllTypes(TypeRegistry& registry) {
     RegisterAudioTypes(registry);
     RegisterFxTypes(registry);
     RegisterRenderTypes(registry);
+    RegisterPhysicsTypes(registry);
+    RegisterAnimTypes(registry);
     RegisterFlowTypes(registry);
 }
 
@@ -70,6 +74,8 @@ Session::Session(const SessionConfig& config) : config_(config), world_(std::mak
     audio.SetMuted(SoundCategory::Effects, !settings_->sound);
     audio.SetMuted(SoundCategory::Music, !settings_->music);
     InstallFx(w);
+    InstallPhysics(w);
+    InstallAnimation(w, config.levels);
 }
 
 Session::~Session() = default;

@@ -23,8 +23,8 @@ Recorder& AddRecorder(GameObject& o, Journal& j, const std::string& label = {}) 
 } // namespace
 
 TEST(Lifecycle, SceneLoadAwakesAndEnablesInFileOrderThenStartsOnTheNextFrame) {
+    Journal j; // outlives the world, whose teardown still disables the recorders
     test::TestWorld t;
-    Journal j;
     FunctionScenes scenes;
     scenes.scenes.push_back([&](World& w) {
         GameObject& a = w.CreateObject("A");
@@ -50,9 +50,9 @@ TEST(Lifecycle, SceneLoadAwakesAndEnablesInFileOrderThenStartsOnTheNextFrame) {
 }
 
 TEST(Lifecycle, ExecutionOrderRunsLowerOrdersFirstWithinEachCallback) {
+    Journal j;
     test::TestWorld t;
     t.world.time.targetFrameRate = 50;
-    Journal j;
     GameObject& late = t.world.CreateObject("Default");
     AddRecorder(late, j);
     GameObject& early = t.world.CreateObject("Early");
@@ -69,8 +69,8 @@ TEST(Lifecycle, ExecutionOrderRunsLowerOrdersFirstWithinEachCallback) {
 }
 
 TEST(Lifecycle, DeactivateAndReactivateRunDisableAndEnableButStartOnlyOnce) {
-    test::TestWorld t;
     Journal j;
+    test::TestWorld t;
     GameObject& parent = t.world.CreateObject("P");
     GameObject& child = t.world.CreateObject("C", &parent.transform());
     AddRecorder(parent, j);
@@ -93,8 +93,8 @@ TEST(Lifecycle, DeactivateAndReactivateRunDisableAndEnableButStartOnlyOnce) {
 }
 
 TEST(Lifecycle, ObjectInactiveAtLoadIsAwokenOnFirstActivationAndDisabledComponentStartsOnFirstEnable) {
-    test::TestWorld t;
     Journal j;
+    test::TestWorld t;
     GameObject* hidden = nullptr;
     Recorder* disabled = nullptr;
     FunctionScenes scenes;
@@ -120,8 +120,8 @@ TEST(Lifecycle, ObjectInactiveAtLoadIsAwokenOnFirstActivationAndDisabledComponen
 }
 
 TEST(Lifecycle, DestroyWaitsForTheEndOfTheFrameAndSilencesTheComponent) {
-    test::TestWorld t;
     Journal j;
+    test::TestWorld t;
     t.world.time.targetFrameRate = 50;
     GameObject& victim = t.world.CreateObject("Victim");
     GameObject& child = t.world.CreateObject("Child", &victim.transform());
@@ -146,8 +146,8 @@ TEST(Lifecycle, DestroyWaitsForTheEndOfTheFrameAndSilencesTheComponent) {
 }
 
 TEST(Lifecycle, RemovingOwnComponentKeepsTheObject) {
-    test::TestWorld t;
     Journal j;
+    test::TestWorld t;
     GameObject& o = t.world.CreateObject("O");
     Recorder& r = AddRecorder(o, j);
     AddRecorder(o, j, "Other");
@@ -159,8 +159,8 @@ TEST(Lifecycle, RemovingOwnComponentKeepsTheObject) {
 }
 
 TEST(Lifecycle, SceneLoadIsDeferredAndRefsOfTheOldSceneReadAsAbsent) {
-    test::TestWorld t;
     Journal j;
+    test::TestWorld t;
     FunctionScenes scenes;
     Ref<Recorder> first;
     scenes.scenes.push_back([&](World& w) { first = Ref<Recorder>(AddRecorder(w.CreateObject("First"), j)); });
@@ -197,8 +197,8 @@ TEST(Lifecycle, LoadOutsideTheBuildListLeavesAClearErrorState) {
 }
 
 TEST(Lifecycle, ComponentsCreatedDuringUpdateStartNextFrame) {
-    test::TestWorld t;
     Journal j;
+    test::TestWorld t;
     GameObject& spawner = t.world.CreateObject("Spawner");
     Recorder& s = AddRecorder(spawner, j);
     bool spawned = false;

@@ -1,0 +1,34 @@
+#include <algorithm>
+
+#include "platform/anim/anim_data.h"
+
+namespace sinkhole::anim_detail {
+
+Vec4 Track::Sample(float t) const {
+    if (t <= times.front()) return values.front();
+    if (t >= times.back()) return values.back();
+    // The segment [i - 1, i] holds t.
+    const size_t i = static_cast<size_t>(std::upper_bound(times.begin(), times.end(), t) - times.begin());
+    const float t0 = times[i - 1], t1 = times[i];
+    const float span = t1 - t0;
+    const float u = (t - t0) / span;
+    const Vec4& a = values[i - 1];
+    const Vec4& b = values[i];
+    if (channel == Channel::Active) return a;
+    if (curve == Curve::Linear) {
+        if (channel != Channel::Rotation) return a + (b - a) * u;
+        const Quat q = glm::slerp(Quat(a.w, a.x, a.y, a.z), Quat(b.w, b.x, b.y, b.z), u);
+        return Vec4(q.x, q.y, q.z, q.w);
+    }
+    // Cubic Hermite; the tangents are per second, so they scale with the segment's length.
+    const float u2 = u * u, u3 = u2 * u;
+    const float h00 = 2 * u3 - 3 * u2 + 1, h10 = u3 - 2 * u2 + u, h01 = -2 * u3 + 3 * u2, h11 = u3 - u2;
+    Vec4 v = h00 * a + h10 * span * tangents[i - 1] + h01 * b + h11 * span * tangents[i];
+    if (channel == Channel::Rotation) {
+        const float len = glm::length(v);
+        v = len > 1e-6f ? v / len : a;
+    }
+    return v;
+}
+
+} // namespace sinkhole::anim_detail

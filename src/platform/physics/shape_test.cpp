@@ -1,0 +1,131 @@
+#include "platform/physics/shape_test.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sinkhole::physics {
+namespace {
+
+struct Segment {
+    btVector3 a, b;
+    float radius;
+};
+
+// A sphere is a capsule whose core segment is a point.
+Segment CoreOf(const WorldShape& s) {
+    const btVector3 c = s.pose.getOrigin();
+    if (s.kind == ShapeKind::Sphere) return {c, c, s.radius};
+    const btVector3 dir = s.pose.getBasis().getColumn(s.axis) * s.halfHeight;
+    return {c - dir, c + dir, s.radius};
+}
+
+// Squared distance between two segments (closest points after Ericson, Real-Time Collision Detection).
+float SegmentSegmentDistance2(const Segment& p, const Segment& q) {
+    const btVector3 d1 = p.b - p.a, d2 = q.b - q.a, r = p.a - q.a;
+    const float a = d1.length2(), e = d2.length2(), f = d2.dot(r);
+    constexpr float kEps = 1e-12f;
+    float s = 0, t = 0;
+    if (a <= kEps && e <= kEps) return r.length2();
+    if (a <= kEps) {
+        t = std::clamp(f / e, 0.0f, 1.0f);
+    } else {
+        const float c = d1.dot(r);
+        if (e <= kEps) {
+            s = std::clamp(-c / a, 0.0f, 1.0f);
+        } else {
+            const float b = d1.dot(d2), denom = a * e - b * b;
+            s = denom > kEps ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
+            t = (b * s + f) / e;
+            if (t < 0) {
+                t = 0;
+                s = std::clamp(-c / a, 0.0f, 1.0f);
+            } else if (t > 1) {
+                t = 1;
+                s = std::clamp((b - c) / a, 0.0f, 1.0f);
+            }
+        }
+    }
+    return ((p.a + d1 * s) - (q.a + d2 * t)).length2();
+}
+
+float PointBoxDistance2(const btVector3& local, const btVector3& half) {
+    float d2 = 0;
+    for (int i = 0; i < 3; ++i) {
+        const float excess = std::fabs(local[i]) - half[i];
+        if (excess > 0) d2 += excess * excess;
+    }
+    return d2;
+}
+
+// The distance from a point moving along a segment to a convex box is convex in the segment
+// parameter, so a golden-section search finds its minimum.
+bool SegmentTouchesBox(const Segment& seg, const WorldShape& box) {
+    const btTransform inv = box.pose.inverse();
+    const btVector3 a = inv * seg.a, b = inv * seg.b;
+    const float r2 = seg.radius * seg.radius;
+    const auto dist2 = [&](float t) { return PointBoxDistance2(a + (b - a) * t, box.halfExtents); };
+    if (dist2(0) <= r2 || dist2(1) <= r2) return true;
+    if ((b - a).length2() < 1e-12f) return false;
+    constexpr float kGolden = 0.6180340f;
+    float lo = 0, hi = 1;
+    float x1 = hi - kGolden * (hi - lo), x2 = lo + kGolden * (hi - lo);
+    float f1 = dist2(x1), f2 = dist2(x2);
+    for (int i = 0; i < 40 && std::min(f1, f2) > r2; ++i) {
+        if (f1 < f2) {
+            hi = x2, x2 = x1, f2 = f1;
+            x1 = hi - kGolden * (hi - lo), f1 = dist2(x1);
+        } else {
+            lo = x1, x1 = x2, f1 = f2;
+            x2 = lo + kGolden * (hi - lo), f2 = dist2(x2);
+        }
+    }
+    return std::min(f1, f2) <= r2 * (1 + 1e-5f) + 1e-10f;
+}
+
+// Separating axis test over the 15 candidate axes of two oriented boxes.
+bool BoxesOverlap(const WorldShape& p, const WorldShape& q) {
+    const btMatrix3x3& A = p.pose.getBasis();
+    const btMatrix3x3& B = q.pose.getBasis();
+    const btVector3& ea = p.halfExtents;
+    const btVector3& eb = q.halfExtents;
+    float R[3][3], AbsR[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            R[i][j] = A.getColumn(i).dot(B.getColumn(j));
+            AbsR[i][j] = std::fabs(R[i][j]) + 1e-6f;
+        }
+    const btVector3 d = q.pose.getOrigin() - p.pose.getOrigin();
+    const float t[3] = {d.dot(A.getColumn(0)), d.dot(A.getColumn(1)), d.dot(A.getColumn(2))};
+    for (int i = 0; i < 3; ++i) {
+        const float rb = eb[0] * AbsR[i][0] + eb[1] * AbsR[i][1] + eb[2] * AbsR[i][2];
+        if (std::fabs(t[i]) > ea[i] + rb) return false;
+    }
+    for (int j = 0; j < 3; ++j) {
+        const float ra = ea[0] * AbsR[0][j] + ea[1] * AbsR[1][j] + ea[2] * AbsR[2][j];
+        if (std::fabs(t[0] * R[0][j] + t[1] * R[1][j] + t[2] * R[2][j]) > ra + eb[j]) return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            const float ra = ea[i1] * AbsR[i2][j] + ea[i2] * AbsR[i1][j];
+            const float rb = eb[j1] * AbsR[i][j2] + eb[j2] * AbsR[i][j1];
+            if (std::fabs(t[i2] * R[i1][j] - t[i1] * R[i2][j]) > ra + rb) return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool ShapesOverlap(const WorldShape& a, const WorldShape& b) {
+    const bool boxA = a.kind == ShapeKind::Box, boxB = b.kind == ShapeKind::Box;
+    if (boxA && boxB) return BoxesOverlap(a, b);
+    if (boxA) return SegmentTouchesBox(CoreOf(b), a);
+    if (boxB) return SegmentTouchesBox(CoreOf(a), b);
+    const Segment p = CoreOf(a), q = CoreOf(b);
+    const float reach = p.radius + q.radius;
+    return SegmentSegmentDistance2(p, q) <= reach * reach;
+}
+
+} // namespace sinkhole::physics

@@ -1,0 +1,543 @@
+#include "platform/physics/simulation.h"
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+
+#include <algorithm>
+
+#include "platform/core/world.h"
+
+namespace sinkhole::physics {
+namespace {
+
+uint64_t PairKey(uint32_t a, uint32_t b) {
+    if (a > b) std::swap(a, b);
+    return (static_cast<uint64_t>(a) << 32) | b;
+}
+
+// Contacts of ignored pairs are never generated: single-shape objects are filtered here, children of
+// compound bodies in the compound child callback below.
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (IsTrigger(o0) || IsTrigger(o1)) return; // triggers are decided without contact generation
+    const auto* s0 = static_cast<const SimObject*>(o0->getUserPointer());
+    const auto* s1 = static_cast<const SimObject*>(o1->getUserPointer());
+    if (s0 && s1 && s0->single && s1->single && s0->single->hasIgnores && s1->single->hasIgnores &&
+        s0->sim->IsIgnored(s0->single->serial, s1->single->serial))
+        return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+bool CompoundChildFilter(const btCollisionShape* a, const btCollisionShape* b) {
+    const auto* s0 = static_cast<const ColliderState*>(a->getUserPointer());
+    const auto* s1 = static_cast<const ColliderState*>(b->getUserPointer());
+    if (!s0 || !s1 || !s0->hasIgnores || !s1->hasIgnores) return true;
+    return !s0->own.sim->IsIgnored(s0->serial, s1->serial);
+}
+
+btTransform ColliderWorldPose(const Collider& c, Vec3 scale) {
+    const Transform& t = c.transform();
+    const Quat q = t.rotation();
+    return ToBt(t.position() + q * (c.center() * scale), q);
+}
+
+} // namespace
+
+btTransform ToBt(Vec3 p, Quat q) {
+    return btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z));
+}
+Quat ToQuat(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
+
+int MaskOf(int group) {
+    switch (group) {
+    case kStaticSolid:
+        return kBodyTrigger | kDynamicSolid;
+    case kStaticTrigger:
+        return kKinematicSolid | kBodyTrigger | kDynamicSolid;
+    case kKinematicSolid:
+        return kStaticTrigger | kBodyTrigger | kDynamicSolid;
+    default:
+        return kStaticSolid | kStaticTrigger | kKinematicSolid | kBodyTrigger | kDynamicSolid;
+    }
+}
+
+SimObject* ColliderState::carrier() {
+    if (body && !isTrigger) return &body->sim;
+    return &own;
+}
+
+Simulation::Simulation(World& world, PhysicsSettings settings)
+    : world_(world), gravity_(settings.gravity), allowSleeping_(settings.allowSleeping) {
+    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    dispatcher_->setNearCallback(NearCallback);
+    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    broadphase_->getOverlappingPairCache()->setInternalGhostPairCallback(&tracker_);
+    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                          config_.get());
+    dynamics_->setGravity(ToBt(gravity_));
+    // Sleeping bodies keep their boxes: the broadphase need not hear about them every step.
+    dynamics_->setForceUpdateAllAabbs(false);
+    dynamics_->getSolverInfo().m_numIterations = std::max(1, settings.solverIterations);
+    dynamics_->getSolverInfo().m_erp = 0.8f;
+    gCompoundChildShapePairCallback = CompoundChildFilter;
+}
+
+Simulation::~Simulation() {
+    for (auto& j : joints_)
+        if (j->constraint) dynamics_->removeConstraint(j->constraint.get());
+    for (auto& c : colliders_) {
+        if (!c->dead && c->collider) c->collider->state_ = nullptr;
+        RemoveObject(c->own);
+    }
+    for (auto& b : bodies_) {
+        if (!b->dead && b->rb) b->rb->state_ = nullptr;
+        RemoveObject(b->sim);
+    }
+    for (auto& j : joints_)
+        if (!j->dead && j->joint) j->joint->state_ = nullptr;
+    joints_.clear();
+    // Shapes outlive the objects that use them.
+    bodies_.clear();
+    colliders_.clear();
+}
+
+void Simulation::SetGravity(Vec3 g) {
+    gravity_ = g;
+    dynamics_->setGravity(ToBt(g));
+}
+
+// --- what the components tell ------------------------------------------------------------------------
+
+uint32_t Simulation::SerialOf(Collider& c) {
+    if (c.serial_ == 0) c.serial_ = nextSerial_++;
+    return c.serial_;
+}
+
+void Simulation::ColliderOn(Collider& c) {
+    if (c.state_) return;
+    auto s = std::make_unique<ColliderState>();
+    s->collider = &c;
+    s->serial = SerialOf(c);
+    s->transform = &c.transform();
+    s->own.sim = this;
+    s->hasIgnores = ignoreCounts_.count(s->serial) > 0;
+    c.state_ = s.get();
+    colliders_.push_back(std::move(s));
+    structureDirty_ = true;
+}
+
+void Simulation::ColliderOff(Collider& c) {
+    ColliderState* s = c.state_;
+    if (!s) return;
+    c.state_ = nullptr;
+    s->dead = true;
+    s->collider = nullptr;
+    // It leaves without an exit: forget its contacts now, so that nothing is reported for it.
+    std::erase_if(touching_, [s](const Contact& k) { return k.a == s || k.b == s; });
+    structureDirty_ = true;
+}
+
+void Simulation::ColliderChanged(Collider& c) {
+    if (!c.state_) return;
+    c.state_->shapeDirty = c.state_->ownerDirty = true;
+    structureDirty_ = true;
+}
+
+void Simulation::ColliderGone(Collider& c) {
+    ColliderOff(c);
+    if (c.serial_ == 0) return;
+    auto it = ignoreCounts_.find(c.serial_);
+    if (it == ignoreCounts_.end()) return;
+    std::erase_if(ignored_, [serial = uint64_t(c.serial_)](uint64_t k) {
+        return (k >> 32) == serial || (k & 0xffffffffu) == serial;
+    });
+    ignoreCounts_.clear();
+    for (uint64_t k : ignored_) {
+        ++ignoreCounts_[static_cast<uint32_t>(k >> 32)];
+        ++ignoreCounts_[static_cast<uint32_t>(k & 0xffffffffu)];
+    }
+}
+
+void Simulation::BodyOn(Rigidbody& rb) {
+    if (rb.state_) return;
+    auto b = std::make_unique<BodyState>();
+    b->rb = &rb;
+    b->transform = &rb.transform();
+    b->placeholder = std::make_unique<btSphereShape>(0.05f);
+    btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.mass(), 1e-4f), nullptr, b->placeholder.get(),
+                                                  btVector3(1, 1, 1));
+    info.m_startWorldTransform = ToBt(b->transform->position(), b->transform->rotation());
+    b->body = std::make_unique<btRigidBody>(info);
+    b->sim.role = SimObject::Role::Body;
+    b->sim.sim = this;
+    b->sim.body = b.get();
+    b->sim.object = b->body.get();
+    b->body->setUserPointer(&b->sim);
+    if (!allowSleeping_) b->body->forceActivationState(DISABLE_DEACTIVATION);
+    rb.state_ = b.get();
+    ApplyBodyProperties(*b);
+    bodies_.push_back(std::move(b));
+    structureDirty_ = bodiesChanged_ = writeOrderDirty_ = true;
+}
+
+void Simulation::BodyOff(Rigidbody& rb) {
+    BodyState* b = rb.state_;
+    if (!b) return;
+    rb.state_ = nullptr;
+    b->dead = true;
+    b->rb = nullptr;
+    structureDirty_ = bodiesChanged_ = writeOrderDirty_ = true;
+}
+
+void Simulation::BodyChanged(Rigidbody& rb) {
+    BodyState* b = rb.state_;
+    if (!b) return;
+    const bool kinematicSwitch = b->kinematic != rb.isKinematic();
+    ApplyBodyProperties(*b);
+    if (kinematicSwitch) {
+        b->propsDirty = true; // the broadphase group changes: re-added in the next step
+        structureDirty_ = writeOrderDirty_ = true;
+    }
+}
+
+void Simulation::JointOn(Joint& j) {
+    if (j.state_) return;
+    auto s = std::make_unique<JointState>();
+    s->joint = &j;
+    j.state_ = s.get();
+    joints_.push_back(std::move(s));
+    structureDirty_ = true;
+}
+
+void Simulation::JointOff(Joint& j) {
+    if (!j.state_) return;
+    j.state_->dead = true;
+    j.state_->joint = nullptr;
+    j.state_ = nullptr;
+    structureDirty_ = true;
+}
+
+void Simulation::Ignore(Collider& a, Collider& b, bool ignore) {
+    if (&a == &b) return;
+    const uint32_t sa = SerialOf(a), sb = SerialOf(b);
+    const uint64_t key = PairKey(sa, sb);
+    const bool had = ignored_.count(key) > 0;
+    if (had == ignore) return;
+    if (ignore) {
+        ignored_.insert(key);
+        ++ignoreCounts_[sa];
+        ++ignoreCounts_[sb];
+    } else {
+        ignored_.erase(key);
+        for (uint32_t s : {sa, sb})
+            if (--ignoreCounts_[s] == 0) ignoreCounts_.erase(s);
+    }
+    for (Collider* c : {&a, &b})
+        if (c->state_) c->state_->hasIgnores = ignoreCounts_.count(c->serial_) > 0;
+    pendingCleans_.emplace_back(Ref<Collider>(a), Ref<Collider>(b));
+    structureDirty_ = true;
+}
+
+bool Simulation::IsIgnored(uint32_t a, uint32_t b) const {
+    return ignored_.count(PairKey(a, b)) > 0;
+}
+
+// --- applying queued changes -------------------------------------------------------------------------
+
+void Simulation::ApplyBodyProperties(BodyState& b) {
+    Rigidbody& rb = *b.rb;
+    btRigidBody& body = *b.body;
+    b.kinematic = rb.isKinematic();
+    body.setDamping(std::clamp(1 - std::exp(-rb.drag()), 0.0f, 1.0f),
+                    std::clamp(1 - std::exp(-rb.angularDrag()), 0.0f, 1.0f));
+    int flags = body.getFlags();
+    if (rb.useGravity())
+        flags &= ~BT_DISABLE_WORLD_GRAVITY;
+    else
+        flags |= BT_DISABLE_WORLD_GRAVITY;
+    body.setFlags(flags);
+    body.setGravity(rb.useGravity() && !b.kinematic ? ToBt(gravity_) : btVector3(0, 0, 0));
+    int cflags = body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (b.kinematic) cflags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    body.setCollisionFlags(cflags);
+    btCollisionShape* shape = body.getCollisionShape();
+    if (b.kinematic) {
+        body.setMassProps(0, btVector3(0, 0, 0));
+        body.setLinearVelocity(btVector3(0, 0, 0));
+        body.setAngularVelocity(btVector3(0, 0, 0));
+    } else {
+        const float m = std::max(rb.mass(), 1e-4f);
+        btVector3 inertia(0, 0, 0);
+        if (shape == b.placeholder.get())
+            inertia = btVector3(1, 1, 1) * (0.4f * m * 0.25f); // a 0.5-radius ball
+        else
+            shape->calculateLocalInertia(m, inertia);
+        body.setMassProps(m, inertia);
+    }
+    body.updateInertiaTensor();
+    body.activate(true);
+}
+
+void Simulation::AddObject(SimObject& o, int group) {
+    if (o.inWorld) return;
+    if (o.role == SimObject::Role::Body) {
+        auto* rb = static_cast<btRigidBody*>(o.object);
+        dynamics_->addRigidBody(rb, group, MaskOf(group));
+        // addRigidBody hands out the world's gravity; the body's own setting wins.
+        const BodyState& b = *o.body;
+        rb->setGravity(b.rb->useGravity() && !b.kinematic ? ToBt(gravity_) : btVector3(0, 0, 0));
+        if (o.body->solids.empty()) rb->getBroadphaseHandle()->m_collisionFilterMask = 0;
+    } else {
+        dynamics_->addCollisionObject(o.object, group, MaskOf(group));
+    }
+    o.inWorld = true;
+    ++o.poseVersion;
+}
+
+void Simulation::RemoveObject(SimObject& o) {
+    if (!o.inWorld) return;
+    if (o.role == SimObject::Role::Body)
+        dynamics_->removeRigidBody(static_cast<btRigidBody*>(o.object));
+    else
+        dynamics_->removeCollisionObject(o.object);
+    o.inWorld = false;
+}
+
+BodyState* Simulation::NearestBody(const Transform& t) const {
+    for (const Transform* p = &t; p; p = p->parent())
+        for (auto& c : p->gameObject().components())
+            if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->state_ && !rb->state_->dead)
+                return rb->state_;
+    return nullptr;
+}
+
+void Simulation::Detach(ColliderState& s) {
+    RemoveObject(s.own);
+    if (s.body) {
+        auto& list = s.isTrigger ? s.body->triggers : s.body->solids;
+        std::erase(list, &s);
+        s.body->shapeDirty = true;
+    }
+    s.body = nullptr;
+}
+
+void Simulation::Attach(ColliderState& s, BodyState* body) {
+    s.body = body;
+    s.isTrigger = s.collider->isTrigger();
+    s.watched = !body || body->transform != s.transform;
+    if (body) {
+        auto& list = s.isTrigger ? body->triggers : body->solids;
+        list.insert(std::upper_bound(
+                        list.begin(), list.end(), &s,
+                        [](const ColliderState* x, const ColliderState* y) { return x->serial < y->serial; }),
+                    &s);
+        body->shapeDirty = true;
+    }
+    s.shapeDirty = true;
+}
+
+void Simulation::ResolveOwner(ColliderState& s) {
+    s.ownerDirty = false;
+    BodyState* body = NearestBody(*s.transform);
+    if (body == s.body && s.isTrigger == s.collider->isTrigger() && (s.own.inWorld || (body && !s.isTrigger)))
+        return;
+    Detach(s);
+    Attach(s, body);
+}
+
+// The Bullet shape in world units: the object's world scale applies to the collider's sizes.
+void Simulation::RebuildColliderShape(ColliderState& s) {
+    s.shapeDirty = false;
+    Collider& c = *s.collider;
+    const Vec3 scale = glm::abs(s.transform->lossyScale());
+    s.seenScale = scale;
+    WorldShape& e = s.exact;
+    if (auto* box = dynamic_cast<BoxCollider*>(&c)) {
+        const Vec3 half = glm::max(box->size() * scale * 0.5f, Vec3(1e-4f));
+        e.kind = ShapeKind::Box;
+        e.halfExtents = ToBt(half);
+        s.shape = std::make_unique<btBoxShape>(e.halfExtents);
+    } else if (auto* sphere = dynamic_cast<SphereCollider*>(&c)) {
+        e.kind = ShapeKind::Sphere;
+        e.radius = std::max(sphere->radius() * std::max({scale.x, scale.y, scale.z}), 1e-4f);
+        s.shape = std::make_unique<btSphereShape>(e.radius);
+    } else if (auto* cap = dynamic_cast<CapsuleCollider*>(&c)) {
+        const int axis = std::clamp(cap->direction(), 0, 2);
+        const float cross = std::max(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
+        e.kind = ShapeKind::Capsule;
+        e.axis = axis;
+        e.radius = std::max(cap->radius() * cross, 1e-4f);
+        e.halfHeight = std::max(cap->height() * scale[axis] * 0.5f - e.radius, 0.0f);
+        const float h = 2 * e.halfHeight;
+        if (axis == 0)
+            s.shape = std::make_unique<btCapsuleShapeX>(e.radius, h);
+        else if (axis == 2)
+            s.shape = std::make_unique<btCapsuleShapeZ>(e.radius, h);
+        else
+            s.shape = std::make_unique<btCapsuleShape>(e.radius, h);
+    } else {
+        e.kind = ShapeKind::Sphere;
+        e.radius = 1e-4f;
+        s.shape = std::make_unique<btSphereShape>(e.radius);
+    }
+    s.shape->setUserPointer(&s);
+    if (s.body) s.body->shapeDirty = true;
+}
+
+// Static colliders and triggers have an object of their own, placed at the collider's pose.
+void Simulation::PlaceOwnObject(ColliderState& s) {
+    if (!s.ownObject) {
+        s.ownObject = std::make_unique<btCollisionObject>();
+        s.own.object = s.ownObject.get();
+        s.ownObject->setUserPointer(&s.own);
+    }
+    btCollisionObject& o = *s.ownObject;
+    const bool trigger = s.isTrigger;
+    int flags = trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
+    flags |= s.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    o.setCollisionFlags(flags);
+    o.setCollisionShape(s.shape.get());
+    s.own.single = &s;
+    s.own.body = s.body;
+    s.own.role = !s.body ? (trigger ? SimObject::Role::StaticTrigger : SimObject::Role::StaticSolid)
+                         : SimObject::Role::BodyTrigger;
+    if (s.body) {
+        const btTransform bodyPose = ToBt(s.body->transform->position(), s.body->transform->rotation());
+        s.local = bodyPose.inverse() * ColliderWorldPose(*s.collider, s.seenScale);
+        o.setWorldTransform(s.body->body->getWorldTransform() * s.local);
+    } else {
+        s.local.setIdentity();
+        o.setWorldTransform(ColliderWorldPose(*s.collider, s.seenScale));
+    }
+    // Bullet refreshes the boxes of active objects only; we refresh these ourselves when they move.
+    o.forceActivationState(ISLAND_SLEEPING);
+    const int group = !s.body ? (trigger ? kStaticTrigger : kStaticSolid) : kBodyTrigger;
+    AddObject(s.own, group);
+}
+
+void Simulation::RebuildBody(BodyState& b) {
+    b.shapeDirty = false;
+    b.propsDirty = false;
+    RemoveObject(b.sim);
+    btRigidBody& body = *b.body;
+    const btTransform bodyPose = ToBt(b.transform->position(), b.transform->rotation());
+    body.setWorldTransform(bodyPose);
+    body.setInterpolationWorldTransform(bodyPose);
+    for (ColliderState* s : b.solids)
+        s->local = bodyPose.inverse() * ColliderWorldPose(*s->collider, s->seenScale);
+    b.compound.reset();
+    b.sim.single = nullptr;
+    btCollisionShape* shape = b.placeholder.get();
+    if (b.solids.size() == 1 && b.solids[0]->local.getOrigin().length2() < 1e-12f &&
+        std::fabs(b.solids[0]->local.getRotation().w()) > 1 - 1e-7f) {
+        shape = b.solids[0]->shape.get();
+        b.sim.single = b.solids[0];
+    } else if (!b.solids.empty()) {
+        b.compound = std::make_unique<btCompoundShape>(b.solids.size() > 8);
+        for (ColliderState* s : b.solids)
+            b.compound->addChildShape(s->local, s->shape.get());
+        shape = b.compound.get();
+    }
+    body.setCollisionShape(shape);
+    ApplyBodyProperties(b);
+    AddObject(b.sim, b.kinematic ? kKinematicSolid : kDynamicSolid);
+    b.seenStamp = b.transform->changeStamp();
+    for (ColliderState* t : b.triggers) {
+        RemoveObject(t->own);
+        PlaceOwnObject(*t);
+    }
+}
+
+void Simulation::RemoveDeadColliders() {
+    for (auto& c : colliders_)
+        if (c->dead) Detach(*c);
+    std::erase_if(colliders_, [](const std::unique_ptr<ColliderState>& c) { return c->dead; });
+}
+
+void Simulation::RemoveDeadBodies() {
+    bool any = false;
+    for (auto& b : bodies_) {
+        if (!b->dead) continue;
+        any = true;
+        for (auto& j : joints_)
+            if ((j->a == b.get() || j->b == b.get()) && j->constraint) {
+                dynamics_->removeConstraint(j->constraint.get());
+                j->constraint.reset();
+                j->a = j->b = nullptr;
+            }
+        RemoveObject(b->sim);
+        for (ColliderState* s : b->solids)
+            s->body = nullptr, s->ownerDirty = true;
+        for (ColliderState* s : b->triggers) {
+            RemoveObject(s->own);
+            s->body = nullptr, s->ownerDirty = true;
+        }
+    }
+    if (any) std::erase_if(bodies_, [](const std::unique_ptr<BodyState>& b) { return b->dead; });
+}
+
+void Simulation::ApplyChanges() {
+    if (!structureDirty_) return;
+    structureDirty_ = false;
+    RemoveDeadColliders();
+    RemoveDeadBodies();
+    if (bodiesChanged_) {
+        bodiesChanged_ = false;
+        for (auto& c : colliders_)
+            c->ownerDirty = true;
+    }
+    for (auto& c : colliders_) {
+        if (c->ownerDirty) ResolveOwner(*c);
+        if (c->shapeDirty) {
+            RebuildColliderShape(*c);
+            c->seenStamp = c->transform->changeStamp();
+            if (!c->body || c->isTrigger) {
+                RemoveObject(c->own);
+                if (!c->body) PlaceOwnObject(*c);
+            }
+        }
+    }
+    for (auto& b : bodies_)
+        if (b->shapeDirty || b->propsDirty) RebuildBody(*b);
+    for (auto& c : colliders_)
+        if (c->isTrigger && c->body && !c->own.inWorld) PlaceOwnObject(*c);
+    if (writeOrderDirty_) {
+        writeOrderDirty_ = false;
+        writeOrder_.clear();
+        for (auto& b : bodies_) {
+            b->depth = 0;
+            for (const Transform* p = b->transform->parent(); p; p = p->parent())
+                ++b->depth;
+            writeOrder_.push_back(b.get());
+        }
+        std::stable_sort(writeOrder_.begin(), writeOrder_.end(),
+                         [](const BodyState* x, const BodyState* y) { return x->depth < y->depth; });
+    }
+    UpdateJoints();
+    ApplyPendingCleans();
+}
+
+// The pair keeps its contact points after an ignore is set: clean it so the next step starts afresh.
+void Simulation::ApplyPendingCleans() {
+    btOverlappingPairCache* cache = broadphase_->getOverlappingPairCache();
+    for (auto& [ra, rb] : pendingCleans_) {
+        Collider* a = ra.get();
+        Collider* b = rb.get();
+        if (!a || !b || !a->state_ || !b->state_) continue;
+        SimObject* oa = a->state_->carrier();
+        SimObject* ob = b->state_->carrier();
+        if (!oa->inWorld || !ob->inWorld || oa == ob) continue;
+        if (btBroadphasePair* pair =
+                cache->findPair(oa->object->getBroadphaseHandle(), ob->object->getBroadphaseHandle()))
+            cache->cleanOverlappingPair(*pair, dispatcher_.get());
+        for (SimObject* o : {oa, ob})
+            if (o->role == SimObject::Role::Body) o->object->activate(true);
+    }
+    pendingCleans_.clear();
+}
+
+} // namespace sinkhole::physics

@@ -1,0 +1,187 @@
+#pragma once
+// The Bullet world behind `Physics`, and what it keeps per collider, body and joint.
+// Private to the physics module.
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/core/object.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/shape_test.h"
+#include "platform/physics/trigger_tracker.h"
+
+namespace sinkhole::physics {
+
+class Simulation;
+
+/// Broadphase groups: a pair is made only where contacts or trigger reports can come of it, so static
+/// against static and kinematic against static solids never meet.
+enum Group : int {
+    kStaticSolid = 1,
+    kStaticTrigger = 2,
+    kKinematicSolid = 4,
+    kBodyTrigger = 8,
+    kDynamicSolid = 16,
+};
+int MaskOf(int group);
+
+/// One object in Bullet's world: a static collider, a trigger, or a body's rigid body.
+struct SimObject {
+    enum class Role : uint8_t { StaticSolid, StaticTrigger, Body, BodyTrigger };
+    Role role = Role::StaticSolid;
+    Simulation* sim = nullptr;
+    btCollisionObject* object = nullptr; ///< owned by the collider or body state
+    BodyState* body = nullptr;           ///< for Body and BodyTrigger
+    ColliderState* single = nullptr;     ///< the collider whose shape is the whole object, else null
+    uint32_t poseVersion = 1;            ///< bumped whenever the object moves or changes shape
+    bool inWorld = false;
+};
+
+struct ColliderState {
+    Collider* collider = nullptr; ///< valid while !dead
+    uint32_t serial = 0;
+    bool dead = false;
+    bool hasIgnores = false;
+    bool ownerDirty = true;
+    bool shapeDirty = true;
+    bool watched = false; ///< its transform is checked every step (not its body's own object)
+    BodyState* body = nullptr;
+    Transform* transform = nullptr;
+    uint64_t seenStamp = 0;
+    Vec3 seenScale{1};
+    std::unique_ptr<btCollisionShape> shape;
+    WorldShape exact;                               ///< pose relative to the simulation object
+    btTransform local = btTransform::getIdentity(); ///< shape pose relative to its owner's pose
+    std::unique_ptr<btCollisionObject> ownObject;   ///< static colliders and triggers of bodies
+    SimObject own;
+    bool isTrigger = false;
+    /// The simulation object that carries this collider's shape.
+    SimObject* carrier();
+};
+
+struct BodyState {
+    Rigidbody* rb = nullptr; ///< valid while !dead
+    bool dead = false;
+    bool shapeDirty = true;
+    bool propsDirty = true;
+    bool kinematic = false;
+    int depth = 0;
+    Transform* transform = nullptr;
+    uint64_t seenStamp = 0;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btSphereShape> placeholder;
+    std::vector<ColliderState*> solids;
+    std::vector<ColliderState*> triggers;
+    SimObject sim;
+};
+
+struct JointState {
+    Joint* joint = nullptr;
+    bool dead = false;
+    BodyState* a = nullptr;
+    BodyState* b = nullptr;
+    std::unique_ptr<btTypedConstraint> constraint;
+};
+
+btTransform ToBt(Vec3 p, Quat q);
+inline btVector3 ToBt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+inline Vec3 ToVec(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+Quat ToQuat(const btQuaternion& q);
+
+class Simulation {
+public:
+    Simulation(World& world, PhysicsSettings settings);
+    ~Simulation();
+
+    void SetGravity(Vec3 g);
+    Vec3 gravity() const { return gravity_; }
+    void Step(float seconds);
+    const PhysicsStats& stats() const { return stats_; }
+
+    // Called by the components; none touches Bullet's world, they only queue.
+    void ColliderOn(Collider& c);
+    void ColliderOff(Collider& c);
+    void ColliderChanged(Collider& c);
+    void ColliderGone(Collider& c);
+    void BodyOn(Rigidbody& rb);
+    void BodyOff(Rigidbody& rb);
+    void BodyChanged(Rigidbody& rb);
+    void JointOn(Joint& j);
+    void JointOff(Joint& j);
+
+    void Ignore(Collider& a, Collider& b, bool ignore);
+    bool IsIgnored(uint32_t a, uint32_t b) const;
+    bool IsIgnored(const Collider& a, const Collider& b) const { return IsIgnored(a.serial_, b.serial_); }
+
+    btDiscreteDynamicsWorld& dynamics() { return *dynamics_; }
+    /// Trigger candidates: kept by the pair cache's callbacks.
+    TriggerTracker& triggers() { return tracker_; }
+
+private:
+    // structure (simulation.cpp)
+    uint32_t SerialOf(Collider& c);
+    void ApplyChanges();
+    void RemoveDeadColliders();
+    void RemoveDeadBodies();
+    void ResolveOwner(ColliderState& s);
+    void Detach(ColliderState& s);
+    void Attach(ColliderState& s, BodyState* body);
+    void RebuildColliderShape(ColliderState& s);
+    void RebuildBody(BodyState& b);
+    void ApplyBodyProperties(BodyState& b);
+    void PlaceOwnObject(ColliderState& s);
+    void AddObject(SimObject& o, int group);
+    void RemoveObject(SimObject& o);
+    void UpdateJoints();
+    void CreateConstraint(JointState& j);
+    void ApplyPendingCleans();
+    BodyState* NearestBody(const Transform& t) const;
+    // the step (simulation_step.cpp)
+    void SyncFromTransforms();
+    void SyncBody(BodyState& b);
+    void SyncWatched(ColliderState& s);
+    void WriteBack();
+    void MoveBodyTriggers(BodyState& b);
+    void DecideTriggers();
+    void Deliver();
+    bool Reportable(const ColliderState& s) const;
+    void Notify(GameObject& target, Collider& other, bool enter);
+    WorldShape ExactShapeOf(const ColliderState& s) const;
+
+    World& world_;
+    Vec3 gravity_;
+    bool allowSleeping_ = true;
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btDbvtBroadphase> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
+    TriggerTracker tracker_;
+
+    std::vector<std::unique_ptr<ColliderState>> colliders_;
+    std::vector<std::unique_ptr<BodyState>> bodies_;
+    std::vector<std::unique_ptr<JointState>> joints_;
+    std::vector<BodyState*> writeOrder_; ///< dynamic bodies, parents before children
+    bool structureDirty_ = false;
+    bool bodiesChanged_ = false;
+    bool writeOrderDirty_ = false;
+    uint32_t nextSerial_ = 1;
+
+    std::unordered_set<uint64_t> ignored_;
+    std::unordered_map<uint32_t, int> ignoreCounts_;
+    std::vector<std::pair<Ref<Collider>, Ref<Collider>>> pendingCleans_;
+
+    std::vector<Contact> touching_, nextTouching_;
+    std::vector<Report> reports_;
+    PhysicsStats stats_;
+};
+
+} // namespace sinkhole::physics

@@ -1,0 +1,269 @@
+// One physics step: follow the transforms, simulate, write poses back, decide and report triggers.
+#include <algorithm>
+#include <chrono>
+
+#include "platform/core/fault.h"
+#include "platform/core/world.h"
+#include "platform/physics/simulation.h"
+
+namespace sinkhole::physics {
+namespace {
+
+btTransform PoseOf(const Transform& t) {
+    return ToBt(t.position(), t.rotation());
+}
+
+bool SamePose(const btTransform& a, const btTransform& b) {
+    return (a.getOrigin() - b.getOrigin()).length2() < 1e-12f &&
+           a.getRotation().dot(b.getRotation()) > 1 - 1e-9f;
+}
+
+} // namespace
+
+void Simulation::Step(float seconds) {
+    const auto start = std::chrono::steady_clock::now();
+    SyncFromTransforms();
+    ApplyChanges();
+    if (seconds > 0) dynamics_->stepSimulation(seconds, 0, seconds);
+    WriteBack();
+    DecideTriggers();
+    Deliver();
+    stats_.steps += 1;
+    stats_.bodies = static_cast<int>(bodies_.size());
+    stats_.activeBodies = 0;
+    for (const auto& b : bodies_)
+        if (b->sim.inWorld && b->body->isActive()) ++stats_.activeBodies;
+    stats_.staticColliders = 0;
+    for (const auto& c : colliders_)
+        if (!c->dead && !c->body) ++stats_.staticColliders;
+    stats_.pairs = broadphase_->getOverlappingPairCache()->getNumOverlappingPairs();
+    stats_.triggerPairs = static_cast<int>(tracker_.candidates().size());
+    stats_.triggerContacts = static_cast<int>(touching_.size());
+    stats_.stepMicros =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
+// --- before the step: the transforms lead ------------------------------------------------------------
+
+void Simulation::SyncFromTransforms() {
+    for (auto& b : bodies_)
+        if (!b->dead && b->sim.inWorld) SyncBody(*b);
+    for (auto& c : colliders_)
+        if (!c->dead && c->watched && c->transform->changeStamp() != c->seenStamp) SyncWatched(*c);
+}
+
+void Simulation::SyncBody(BodyState& b) {
+    btRigidBody& body = *b.body;
+    if (b.transform->changeStamp() == b.seenStamp) {
+        // A kinematic body that stood still rests, so the broadphase need not refresh it.
+        if (b.kinematic && body.isActive()) {
+            body.setLinearVelocity(btVector3(0, 0, 0));
+            body.setAngularVelocity(btVector3(0, 0, 0));
+            body.setInterpolationWorldTransform(body.getWorldTransform());
+            body.forceActivationState(ISLAND_SLEEPING);
+        }
+        return;
+    }
+    const btTransform pose = PoseOf(*b.transform); // reading cleans the transform, so later writes stamp it
+    b.seenStamp = b.transform->changeStamp();
+    const Vec3 scale = glm::abs(b.transform->lossyScale());
+    for (ColliderState* s : b.solids)
+        if (!s->watched && glm::any(glm::notEqual(scale, s->seenScale)))
+            s->shapeDirty = structureDirty_ = true;
+    for (ColliderState* s : b.triggers)
+        if (!s->watched && glm::any(glm::notEqual(scale, s->seenScale)))
+            s->shapeDirty = structureDirty_ = true;
+    int depth = 0;
+    for (const Transform* p = b.transform->parent(); p; p = p->parent())
+        ++depth;
+    if (depth != b.depth) writeOrderDirty_ = structureDirty_ = true;
+    if (SamePose(pose, body.getWorldTransform())) return;
+    body.setWorldTransform(pose);
+    if (!b.kinematic) {
+        // A teleport keeps the velocities (also when an ancestor carried the body along).
+        body.setInterpolationWorldTransform(pose);
+        body.setCenterOfMassTransform(pose);
+    }
+    body.activate(true);
+    ++b.sim.poseVersion;
+    MoveBodyTriggers(b);
+}
+
+void Simulation::SyncWatched(ColliderState& s) {
+    s.transform->position(); // reading cleans the transform, so later writes stamp it
+    s.seenStamp = s.transform->changeStamp();
+    if (NearestBody(*s.transform) != s.body) {
+        s.ownerDirty = structureDirty_ = true;
+        return;
+    }
+    if (glm::any(glm::notEqual(glm::abs(s.transform->lossyScale()), s.seenScale))) {
+        s.shapeDirty = structureDirty_ = true;
+        return;
+    }
+    const Quat q = s.transform->rotation();
+    const btTransform world = ToBt(s.transform->position() + q * (s.collider->center() * s.seenScale), q);
+    if (!s.body) {
+        if (SamePose(world, s.ownObject->getWorldTransform())) return;
+        s.ownObject->setWorldTransform(world);
+        dynamics_->updateSingleAabb(s.ownObject.get());
+        ++s.own.poseVersion;
+        return;
+    }
+    const btTransform local = PoseOf(*s.body->transform).inverse() * world;
+    if (SamePose(local, s.local)) return;
+    if (s.isTrigger) {
+        s.local = local;
+        s.ownObject->setWorldTransform(s.body->body->getWorldTransform() * local);
+        dynamics_->updateSingleAabb(s.ownObject.get());
+        ++s.own.poseVersion;
+    } else {
+        s.body->shapeDirty = structureDirty_ = true;
+    }
+}
+
+void Simulation::MoveBodyTriggers(BodyState& b) {
+    for (ColliderState* t : b.triggers) {
+        if (!t->own.inWorld) continue;
+        t->ownObject->setWorldTransform(b.body->getWorldTransform() * t->local);
+        dynamics_->updateSingleAabb(t->ownObject.get());
+        ++t->own.poseVersion;
+    }
+}
+
+// --- after the step: the bodies lead -----------------------------------------------------------------
+
+void Simulation::WriteBack() {
+    // Parents first: a child's world pose is set after its parent's has moved.
+    for (BodyState* b : writeOrder_) {
+        if (b->dead || b->kinematic || !b->sim.inWorld || !b->body->isActive()) continue;
+        const btTransform& pose = b->body->getWorldTransform();
+        b->transform->SetPositionAndRotation(ToVec(pose.getOrigin()), ToQuat(pose.getRotation()));
+        ++b->sim.poseVersion;
+        MoveBodyTriggers(*b);
+    }
+    for (BodyState* b : writeOrder_) {
+        if (b->dead || b->kinematic || !b->sim.inWorld || !b->body->isActive()) continue;
+        b->transform->position();
+        b->seenStamp = b->transform->changeStamp();
+        for (auto* list : {&b->solids, &b->triggers})
+            for (ColliderState* s : *list)
+                if (s->watched) {
+                    s->transform->position();
+                    s->seenStamp = s->transform->changeStamp();
+                }
+    }
+}
+
+// --- triggers ----------------------------------------------------------------------------------------
+
+WorldShape Simulation::ExactShapeOf(const ColliderState& s) const {
+    WorldShape w = s.exact;
+    if (s.body && !s.isTrigger)
+        w.pose = s.body->body->getWorldTransform() * s.local;
+    else
+        w.pose = s.ownObject->getWorldTransform();
+    return w;
+}
+
+bool Simulation::Reportable(const ColliderState& s) const {
+    if (s.dead || !s.collider) return false;
+    const Collider& c = *s.collider;
+    return !c.destroyPending() && !c.gameObject().destroyPending() && c.gameObject().activeInHierarchy();
+}
+
+void Simulation::DecideTriggers() {
+    nextTouching_.clear();
+    const auto collidersOf = [](SimObject& o, ColliderState*(&one)[1]) -> std::pair<ColliderState**, size_t> {
+        if (o.single) {
+            one[0] = o.single;
+            return {one, 1};
+        }
+        if (o.role == SimObject::Role::Body) return {o.body->solids.data(), o.body->solids.size()};
+        return {nullptr, 0};
+    };
+    for (Candidate& cand : tracker_.candidates()) {
+        auto* sa = static_cast<SimObject*>(cand.a->getUserPointer());
+        auto* sb = static_cast<SimObject*>(cand.b->getUserPointer());
+        if (cand.versionA != sa->poseVersion || cand.versionB != sb->poseVersion) {
+            cand.versionA = sa->poseVersion;
+            cand.versionB = sb->poseVersion;
+            cand.cached.clear();
+            // Static against static reports nothing; everything else has a body on one side.
+            if (!sa->body && !sb->body) continue;
+            if (sa->body == sb->body) continue; // a body's own colliders never meet each other
+            ColliderState* oneA[1];
+            ColliderState* oneB[1];
+            auto [la, na] = collidersOf(*sa, oneA);
+            auto [lb, nb] = collidersOf(*sb, oneB);
+            for (size_t i = 0; i < na; ++i)
+                for (size_t j = 0; j < nb; ++j) {
+                    ColliderState* x = la[i];
+                    ColliderState* y = lb[j];
+                    if (!x->isTrigger && !y->isTrigger) continue;
+                    if (!ShapesOverlap(ExactShapeOf(*x), ExactShapeOf(*y))) continue;
+                    if (x->serial > y->serial) std::swap(x, y);
+                    cand.cached.push_back({(uint64_t(x->serial) << 32) | y->serial, x, y});
+                }
+        }
+        for (const Contact& k : cand.cached)
+            if (!k.a->dead && !k.b->dead) nextTouching_.push_back(k);
+    }
+    std::sort(nextTouching_.begin(), nextTouching_.end());
+    nextTouching_.erase(std::unique(nextTouching_.begin(), nextTouching_.end(),
+                                    [](const Contact& x, const Contact& y) { return x.key == y.key; }),
+                        nextTouching_.end());
+    // Contacts that both lists have stay quiet; the rest enter or exit, in key order.
+    reports_.clear();
+    size_t i = 0, j = 0;
+    while (i < touching_.size() || j < nextTouching_.size()) {
+        if (j == nextTouching_.size() || (i < touching_.size() && touching_[i].key < nextTouching_[j].key)) {
+            reports_.push_back({touching_[i++], false});
+        } else if (i == touching_.size() || nextTouching_[j].key < touching_[i].key) {
+            reports_.push_back({nextTouching_[j++], true});
+        } else {
+            ++i, ++j;
+        }
+    }
+    touching_.swap(nextTouching_);
+}
+
+void Simulation::Notify(GameObject& target, Collider& other, bool enter) {
+    if (!target.activeInHierarchy() || target.destroyPending()) return;
+    const auto& list = target.components();
+    const size_t n = list.size(); // components added by a callback hear from the next report on
+    for (size_t i = 0; i < n && i < list.size(); ++i) {
+        Component* c = list[i].get();
+        if (c->destroyPending()) continue;
+        if (enter)
+            RunGuarded(c, "OnTriggerEnter", [&] { c->OnTriggerEnter(other); });
+        else
+            RunGuarded(c, "OnTriggerExit", [&] { c->OnTriggerExit(other); });
+        if (!target.activeInHierarchy()) return;
+    }
+}
+
+void Simulation::Deliver() {
+    stats_.triggerReports = 0;
+    for (const Report& r : reports_) {
+        ColliderState* a = r.contact.a;
+        ColliderState* b = r.contact.b;
+        if (!Reportable(*a) || !Reportable(*b)) continue;
+        ++stats_.triggerReports;
+        Collider& ca = *a->collider;
+        Collider& cb = *b->collider;
+        const auto bodyObject = [](const ColliderState* s) -> GameObject* {
+            return s->body && !s->body->dead ? &s->body->transform->gameObject() : nullptr;
+        };
+        GameObject* targets[4] = {&ca.gameObject(), bodyObject(a), &cb.gameObject(), bodyObject(b)};
+        if (targets[1] == targets[0]) targets[1] = nullptr;
+        if (targets[3] == targets[2]) targets[3] = nullptr;
+        for (int t = 0; t < 4; ++t) {
+            if (!targets[t]) continue;
+            // A callback may have disabled, deactivated or destroyed either side: the rest is dropped.
+            if (!Reportable(*a) || !Reportable(*b)) break;
+            Notify(*targets[t], t < 2 ? cb : ca, r.enter);
+        }
+    }
+}
+
+} // namespace sinkhole::physics

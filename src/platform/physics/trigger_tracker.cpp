@@ -1,0 +1,50 @@
+#include "platform/physics/trigger_tracker.h"
+
+#include <utility>
+
+namespace sinkhole::physics {
+
+uint64_t TriggerTracker::KeyOf(const btBroadphaseProxy* p0, const btBroadphaseProxy* p1) {
+    uint32_t u0 = static_cast<uint32_t>(p0->getUid()), u1 = static_cast<uint32_t>(p1->getUid());
+    if (u0 > u1) std::swap(u0, u1);
+    return (static_cast<uint64_t>(u0) << 32) | u1;
+}
+
+btBroadphasePair* TriggerTracker::addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) {
+    auto* a = static_cast<btCollisionObject*>(p0->m_clientObject);
+    auto* b = static_cast<btCollisionObject*>(p1->m_clientObject);
+    if (!IsTrigger(a) && !IsTrigger(b)) return nullptr;
+    const uint64_t key = KeyOf(p0, p1);
+    if (index_.count(key)) return nullptr;
+    index_.emplace(key, candidates_.size());
+    Candidate c;
+    c.a = a;
+    c.b = b;
+    c.key = key;
+    candidates_.push_back(std::move(c));
+    return nullptr;
+}
+
+void TriggerTracker::RemoveAt(size_t i) {
+    index_.erase(candidates_[i].key);
+    if (i + 1 != candidates_.size()) {
+        candidates_[i] = std::move(candidates_.back());
+        index_[candidates_[i].key] = i;
+    }
+    candidates_.pop_back();
+}
+
+void* TriggerTracker::removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher*) {
+    auto it = index_.find(KeyOf(p0, p1));
+    if (it != index_.end()) RemoveAt(it->second);
+    return nullptr;
+}
+
+void TriggerTracker::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher*) {
+    for (size_t i = candidates_.size(); i-- > 0;) {
+        const Candidate& c = candidates_[i];
+        if (c.a->getBroadphaseHandle() == proxy || c.b->getBroadphaseHandle() == proxy) RemoveAt(i);
+    }
+}
+
+} // namespace sinkhole::physics

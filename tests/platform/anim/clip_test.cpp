@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "platform/anim/anim.h"
+#include "platform/anim/anim_fixture.h"
+#include "platform/anim/anim_parse.h"
+
+using namespace sinkhole;
+using namespace sinkhole::anim_detail;
+
+namespace {
+
+std::shared_ptr<Clip> Parse(const std::string& text) {
+    std::vector<ContentProblem> problems;
+    ProblemSink sink("anim/test.clip.json", problems);
+    auto clip = ParseClip(nlohmann::json::parse(text), sink);
+    for (const ContentProblem& p : problems)
+        ADD_FAILURE() << p.Line();
+    return clip;
+}
+
+struct CurveCase {
+    const char* what;
+    const char* channel; // the JSON of one channel of the track
+    float time;
+    float x;
+};
+
+// Known values of the x component. Flat Hermite from 0 to 1 is 3u² − 2u³; auto tangents keep evenly
+// spaced keys on their straight line; the turning case has one-sided end tangents.
+const CurveCase kCurves[] = {
+    {"linear, a quarter in", R"([[0, [0,0,0]], [1, [2,0,0]]])", 0.25f, 0.5f},
+    {"linear, second segment", R"([[0, [0,0,0]], [1, [2,0,0]], [3, [0,0,0]]])", 2.5f, 0.5f},
+    {"before the first key", R"([[0.5, [3,0,0]], [1, [4,0,0]]])", 0.2f, 3.0f},
+    {"after the last key", R"([[0, [0,0,0]], [0.5, [4,0,0]]])", 0.9f, 4.0f},
+    {"smooth flat", R"({"curve": "smooth", "tangents": "flat", "keys": [[0, [0,0,0]], [1, [1,0,0]]]})", 0.25f,
+     0.15625f},
+    {"smooth auto, straight keys",
+     R"({"curve": "smooth", "keys": [[0, [0,0,0]], [1, [1,0,0]], [2, [2,0,0]]]})", 0.25f, 0.25f},
+    {"smooth auto, turning", R"({"curve": "smooth", "keys": [[0, [0,0,0]], [1, [1,0,0]], [2, [0,0,0]]]})",
+     0.5f, 0.625f},
+};
+
+} // namespace
+
+class AnimationClip : public test::AnimFixture {};
+
+TEST_F(AnimationClip, PositionKeysInterpolateToKnownValues) {
+    for (const CurveCase& c : kCurves) {
+        auto clip = Parse(std::string(R"({"length": 3, "tracks": [{"position": )") + c.channel + "}]}");
+        ASSERT_TRUE(clip) << c.what;
+        EXPECT_NEAR(clip->tracks[0].Sample(c.time).x, c.x, 1e-5f) << c.what;
+    }
+}
+
+TEST_F(AnimationClip, RotationKeysAreEulerAndInterpolateAsQuaternionsTheShortWay) {
+    auto clip = Parse(R"({"tracks": [
+        {"rotation": [[0, [0, 0, 0]], [1, [0, 90, 0]]]},
+        {"rotation": [[0, [0, 350, 0]], [1, [0, 10, 0]]]},
+        {"rotation": {"curve": "smooth", "keys": [[0, [0, 0, 0]], [1, [90, 0, 0]]]}} ]})");
+    ASSERT_TRUE(clip);
+    auto at = [&](size_t track, float when) {
+        const Vec4 v = clip->tracks[track].Sample(when);
+        return Quat(v.w, v.x, v.y, v.z);
+    };
+    auto same = [](Quat a, Quat b) { return std::abs(glm::dot(a, b)) > 1 - 1e-5f; };
+    EXPECT_TRUE(same(at(0, 0.5f), QuatFromEuler({0, 45, 0})));
+    EXPECT_TRUE(same(at(1, 0.5f), Quat(1, 0, 0, 0))) << "350 to 10 turns through 0, not through 180";
+    EXPECT_TRUE(same(at(2, 0.5f), QuatFromEuler({45, 0, 0})));
+    EXPECT_NEAR(glm::length(at(2, 0.3f)), 1.0f, 1e-5f);
+}
+
+TEST_F(AnimationClip, ActiveFlagSteps) {
+    auto clip = Parse(R"({"tracks": [{"active": [[0, true], [0.5, false], [0.8, true]]}]})");
+    ASSERT_TRUE(clip);
+    const std::pair<float, float> expected[] = {{0, 1}, {0.49f, 1}, {0.5f, 0}, {0.79f, 0}, {0.8f, 1}, {2, 1}};
+    for (auto [time, on] : expected)
+        EXPECT_EQ(clip->tracks[0].Sample(time).x, on) << "at " << time;
+}
+
+TEST_F(AnimationClip, LengthDefaultsToTheLastKeyOrEventAndEventsAreSorted) {
+    auto clip = Parse(R"({"tracks": [{"scale": [[0, 1], [0.4, 2]]}],
+        "events": [{"time": 0.7, "method": "B"}, {"time": 0.2, "method": "A", "argument": 1.5}]})");
+    ASSERT_TRUE(clip);
+    EXPECT_FLOAT_EQ(clip->length, 0.7f);
+    EXPECT_EQ(clip->events[0].method, "A");
+    EXPECT_EQ(std::get<float>(clip->events[0].argument), 1.5f);
+    EXPECT_FLOAT_EQ(clip->tracks[0].Sample(0.2f).y, 1.5f) << "one number scales every axis";
+}
+
+TEST_F(AnimationClip, PosesNestedPartsByPathAndTogglesTheirActiveFlag) {
+    Write("anim/rig.controller.json", R"({"states": [{"name": "S", "clip": "anim/rig.clip.json"}]})");
+    Write("anim/rig.clip.json", R"({"length": 1, "tracks": [
+        {"part": "Body/ArmL", "position": [[0, [0,0,0]], [1, [0,2,0]]], "active": [[0, true], [0.5, false], [0.75, true]]},
+        {"part": "", "scale": [[0, 1], [1, 3]]},
+        {"part": "Body/Missing", "position": [[0, [5,5,5]]]} ]})");
+    MakeAnimator("anim/rig.controller.json");
+    t.Frames(15);
+    EXPECT_NEAR(arm->transform().localPosition().y, 0.5f, 1e-4f);
+    EXPECT_NEAR(rig->transform().localScale().x, 1.5f, 1e-4f);
+    EXPECT_TRUE(arm->activeSelf());
+    t.Frames(15);
+    EXPECT_FALSE(arm->activeSelf());
+    EXPECT_NEAR(arm->transform().localPosition().y, 1.0f, 1e-4f) << "an inactive part still takes its pose";
+    t.Frames(15);
+    EXPECT_TRUE(arm->activeSelf());
+    EXPECT_EQ(test::LinesWith(*t.log, "no part 'Body/Missing'"), 1u);
+    EXPECT_EQ(body->transform().localPosition(), Vec3(0)) << "a part the clip does not name is left alone";
+}

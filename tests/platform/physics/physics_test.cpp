@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include "physics_fixture.h"
+#include "platform/physics/raw_scene.h"
+#include "platform/physics/scenario.h"
+
+namespace sinkhole::test {
+namespace {
+
+TEST(Physics, BodyComesToRestOnTheGroundAndSleeps) {
+    PhysicsWorld w;
+    w.Ground();
+    auto& box = w.Make("Box", Vec3(0, 3, 0), Kind::Dynamic);
+    auto& ball = w.Make<SphereCollider>("Ball", Vec3(3, 3, 0), Kind::Dynamic);
+    w.Steps(250);
+    EXPECT_NEAR(box.transform().position().y, 0.5f, 0.05f);
+    EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.05f);
+    EXPECT_TRUE(box.attachedRigidbody()->IsSleeping());
+    EXPECT_EQ(w.physics.stats().activeBodies, 0);
+}
+
+// Impulses act at once: the velocity reads the change right after the call.
+TEST(Physics, ImpulsesChangeTheVelocityAtOnce) {
+    struct Case {
+        const char* what;
+        float mass;
+        ForceMode mode;
+        Vec3 push;
+        Vec3 expected;
+    };
+    const Case cases[] = {
+        {"impulse / mass", 2.5f, ForceMode::Impulse, Vec3(5, 0, -10), Vec3(2, 0, -4)},
+        {"unit mass", 1, ForceMode::Impulse, Vec3(0, 3, 0), Vec3(0, 3, 0)},
+        {"velocity change ignores mass", 4, ForceMode::VelocityChange, Vec3(1, 2, 3), Vec3(1, 2, 3)},
+        {"a force waits for the step", 2, ForceMode::Force, Vec3(100, 0, 0), Vec3(0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PhysicsWorld w(Vec3(0));
+        auto& box = w.Make("Box", Vec3(0, 5, 0), Kind::Dynamic);
+        Rigidbody& rb = *box.gameObject().GetComponent<Rigidbody>();
+        rb.SetMass(c.mass);
+        rb.AddForce(c.push, c.mode);
+        const Vec3 v = rb.velocity();
+        EXPECT_NEAR(v.x, c.expected.x, 1e-4f);
+        EXPECT_NEAR(v.y, c.expected.y, 1e-4f);
+        EXPECT_NEAR(v.z, c.expected.z, 1e-4f);
+    }
+}
+
+TEST(Physics, TorqueImpulseTurnsBySpinOverInertia) {
+    PhysicsWorld w(Vec3(0));
+    auto& ball = w.Make<SphereCollider>("Ball", Vec3(0, 5, 0), Kind::Dynamic);
+    Rigidbody& rb = *ball.gameObject().GetComponent<Rigidbody>();
+    rb.SetMass(2);
+    w.Steps(1); // the shape is in place from the first step on
+    rb.AddTorque(Vec3(0, 0.4f, 0), ForceMode::Impulse);
+    // A solid ball: I = 2/5 m r² = 0.2.
+    EXPECT_NEAR(rb.angularVelocity().y, 2.0f, 1e-3f);
+}
+
+TEST(Physics, KinematicBodyIgnoresImpulsesAndFollowsItsTransform) {
+    PhysicsWorld w;
+    auto& box = w.Make("Box", Vec3(0, 5, 0), Kind::Kinematic);
+    Rigidbody& rb = *box.gameObject().GetComponent<Rigidbody>();
+    rb.AddForce(Vec3(0, 100, 0), ForceMode::Impulse);
+    rb.AddTorque(Vec3(0, 100, 0), ForceMode::Impulse);
+    EXPECT_EQ(rb.velocity(), Vec3(0));
+    EXPECT_EQ(rb.angularVelocity(), Vec3(0));
+    w.Steps(20);
+    EXPECT_EQ(box.transform().position(), Vec3(0, 5, 0)); // no gravity, no impulse
+}
+
+TEST(Physics, TransformWriteTeleportsAndAncestorCarriesKeepingVelocity) {
+    PhysicsWorld w(Vec3(0));
+    GameObject& carrier = w.world.CreateObject("Carrier");
+    auto& box = w.Make("Box", Vec3(0, 5, 0), Kind::Dynamic, false, &carrier.transform());
+    Rigidbody& rb = *box.gameObject().GetComponent<Rigidbody>();
+    w.Steps(1);
+    rb.SetVelocity(Vec3(10, 0, 0));
+    w.Steps(1);
+    EXPECT_NEAR(box.transform().position().x, 0.2f, 1e-4f);
+
+    carrier.transform().SetPosition(Vec3(0, 0, 50)); // carries the body along
+    w.Steps(1);
+    EXPECT_NEAR(box.transform().position().z, 50, 1e-4f);
+    EXPECT_NEAR(box.transform().position().x, 0.4f, 1e-4f);
+    EXPECT_NEAR(rb.velocity().x, 10, 1e-4f);
+
+    box.transform().SetPosition(Vec3(-20, 1, 0)); // a direct write teleports
+    w.Steps(1);
+    EXPECT_NEAR(box.transform().position().x, -19.8f, 1e-4f);
+    EXPECT_NEAR(box.transform().position().y, 1, 1e-4f);
+}
+
+// The hole and its magnet grow by scaling: a collider's size follows its object's scale.
+TEST(Physics, ScaleChangesTakeEffect) {
+    PhysicsWorld w;
+    w.Ground();
+    auto& ball = w.Make<SphereCollider>("Ball", Vec3(0, 1, 0), Kind::Dynamic);
+    w.Steps(60);
+    EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.05f);
+    ball.transform().SetLocalScale(Vec3(3));
+    w.Steps(60);
+    EXPECT_NEAR(ball.transform().position().y, 1.5f, 0.05f);
+
+    auto& volume = w.Make("Volume", Vec3(0, 1, 5), Kind::Static, true);
+    w.Steps(2);
+    EXPECT_TRUE(PhysicsWorld::Heard(volume).empty());
+    volume.transform().SetLocalScale(Vec3(1, 1, 8)); // now reaches the ball
+    w.Steps(1);
+    EXPECT_EQ(PhysicsWorld::Heard(volume), std::vector<std::string>{"enter:Ball"});
+}
+
+TEST(Physics, RigidbodyAddedLaterTakesOverTheCollider) {
+    PhysicsWorld w;
+    w.Ground();
+    auto& box = w.Make("Box", Vec3(0, 5, 0), Kind::Static);
+    w.Steps(5);
+    EXPECT_EQ(box.transform().position().y, 5); // static: stays
+    EXPECT_EQ(box.attachedRigidbody(), nullptr);
+    Rigidbody& rb = box.gameObject().AddComponent<Rigidbody>();
+    w.Steps(100);
+    EXPECT_EQ(box.attachedRigidbody(), &rb);
+    EXPECT_NEAR(box.transform().position().y, 0.5f, 0.05f);
+    rb.SetEnabled(false); // static again where it is
+    w.Steps(5);
+    EXPECT_EQ(box.attachedRigidbody(), nullptr);
+    EXPECT_NEAR(box.transform().position().y, 0.5f, 0.05f);
+}
+
+// Two runs of the same scene give the same poses, bit for bit.
+TEST(Physics, TwoRunsOfTheSameSceneAgreeAfter500Steps) {
+    physics::ScenarioLayout layout;
+    layout.bodies = 120;
+    layout.triggers = 30;
+    layout.holeSpeed = 6;
+    std::vector<Vec3> poses[2];
+    for (auto& out : poses) {
+        PhysicsWorld w;
+        physics::Scenario s = physics::BuildScenario(w.world, layout);
+        for (int i = 0; i < 500; ++i) {
+            s.MoveHole(i * 0.02);
+            w.Steps(1);
+        }
+        for (Rigidbody* rb : s.bodies)
+            out.push_back(rb->transform().position());
+        EXPECT_GT(std::count_if(out.begin(), out.end(), [](Vec3 p) { return p.y < -2; }), 0)
+            << "the hole swallowed nothing";
+    }
+    ASSERT_EQ(poses[0].size(), poses[1].size());
+    for (size_t i = 0; i < poses[0].size(); ++i)
+        ASSERT_EQ(poses[0][i], poses[1][i]) << "body " << i;
+}
+
+// The benchmark compares like with like: our layer and raw Bullet swallow the same bodies and see
+// the same trigger contacts.
+TEST(Physics, ScenarioThroughOurLayerMatchesRawBullet) {
+    physics::ScenarioLayout layout;
+    layout.bodies = 64;
+    layout.triggers = 40;
+    layout.holeSpeed = 4;
+    PhysicsWorld w;
+    physics::Scenario ours = physics::BuildScenario(w.world, layout);
+    physics::RawScenario raw(layout);
+    for (int i = 0; i < 200; ++i) {
+        ours.MoveHole(i * 0.02);
+        w.Steps(1);
+        raw.Step(i * 0.02);
+    }
+    int fallen = 0;
+    for (Rigidbody* rb : ours.bodies)
+        fallen += rb->transform().position().y < -2;
+    EXPECT_GT(fallen, 0);
+    EXPECT_EQ(fallen, raw.BodiesBelow(-2));
+    EXPECT_EQ(w.physics.stats().triggerContacts, raw.touching());
+}
+
+} // namespace
+} // namespace sinkhole::test
