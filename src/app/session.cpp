@@ -1,6 +1,10 @@
 #include "app/session.h"
 
+#include "economy/economy.h"
 #include "flow/flow.h"
+#include "player/player.h"
+#include "presentation/presentation.h"
+#include "social/social.h"
 #include "platform/anim/anim.h"
 #include "platform/physics/physics.h"
 #include "platform/audio/audio.h"
@@ -29,6 +33,10 @@ void RegisterAllTypes(TypeRegistry& registry) {
     RegisterPhysicsTypes(registry);
     RegisterAnimTypes(registry);
     RegisterFlowTypes(registry);
+    RegisterPlayerTypes(registry);
+    RegisterPresentationTypes(registry);
+    RegisterEconomyTypes(registry);
+    RegisterSocialTypes(registry);
 }
 
 Session::Session(const SessionConfig& config) : config_(config), world_(std::make_unique<World>()) {

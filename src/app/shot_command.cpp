@@ -1,0 +1,48 @@
+// `shot`: a headless run, then one frame drawn offscreen and written as PNG.
+#include "app/shot_command.h"
+
+#include <ostream>
+
+#include "app/runner.h"
+#include "platform/render/gl_context.h"
+#include "platform/render/gl_renderer.h"
+
+namespace sinkhole::app {
+
+int TakeShot(const RunOptions& options, const std::filesystem::path& out, std::ostream& err) {
+    int exitCode = kExitOk;
+    std::unique_ptr<Run> run = Run::Start(options, err, exitCode);
+    if (!run) return exitCode;
+    while (run->Step()) {
+    }
+    const int status = run->Finish(err);
+
+    render::WindowOptions wo;
+    wo.title = "Sinkhole shot";
+    wo.width = options.width;
+    wo.height = options.height;
+    wo.visible = false;
+    wo.resizable = false;
+    wo.allowOffscreenDriver = true;
+    render::GlWindow::Failure failure;
+    std::string error;
+    auto window = render::GlWindow::Open(wo, failure, error);
+    std::unique_ptr<render::GlRenderer> renderer;
+    std::unique_ptr<render::OffscreenTarget> target;
+    if (window) renderer = render::GlRenderer::Create({}, error);
+    if (renderer) target = render::OffscreenTarget::Create(options.width, options.height, error);
+    if (!target) {
+        err << "sinkhole shot: cannot draw: " << error << '\n';
+        return kExitBadInput;
+    }
+    if (!renderer->fontProblem().empty()) err << "sinkhole shot: " << renderer->fontProblem() << '\n';
+    target->Bind();
+    renderer->Render(run->world(), options.width, options.height);
+    if (!render::WritePng(out, options.width, options.height, renderer->ReadPixels(options.width, options.height))) {
+        err << "sinkhole shot: cannot write '" << out.string() << "'\n";
+        return kExitBadInput;
+    }
+    return status;
+}
+
+} // namespace sinkhole::app

@@ -1,0 +1,21 @@
+#include "player/player.h"
+
+#include "player/cam_spline_follow.h"
+#include "player/camera_follow.h"
+#include "player/cine_machine_lock_camera.h"
+#include "player/depth_cam.h"
+#include "player/player_movement.h"
+#include "player/player_scaler.h"
+
+namespace sinkhole {
+
+void RegisterPlayerTypes(TypeRegistry& registry) {
+    registry.Add<PlayerMovement>();
+    registry.Add<PlayerScaler>();
+    registry.Add<CameraFollow>();
+    registry.Add<CamSplinefollow>();
+    registry.Add<CineMachineLockCamera>();
+    registry.Add<DepthCam>();
+}
+
+} // namespace sinkhole

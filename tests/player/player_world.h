@@ -1,0 +1,85 @@
+#pragma once
+// A small level for the player's components: input on a 540 x 960 screen, tweens, physics, cameras,
+// recorded sound with the "Player", "Prop", "Enemy" and "Music" sources, and a straight track along +z
+// with a runner on it.
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio.h"
+#include "platform/camera/camera.h"
+#include "platform/input/input.h"
+#include "platform/physics/physics.h"
+#include "platform/track/track.h"
+#include "platform/tween/tween.h"
+#include "player/player_movement.h"
+#include "presentation/audio_manager.h"
+#include "support/test_world.h"
+
+namespace sinkhole::test {
+
+struct PlayerWorld : TestWorld {
+    PlayerWorld() {
+        input = &InstallInput(world);
+        input->SetScreenSize(540, 960);
+        tweens = &InstallTweens(world);
+        physics = &InstallPhysics(world);
+        InstallCameras(world);
+        audio = &InstallAudio(world);
+        for (const char* clip : {"Grow", "Theme", "Coin"})
+            audio->AddClip({clip, 0.5f});
+    }
+
+    /// A straight track 1000 units along +z and a runner on it whose follower starts switched off.
+    PlayerMovement& MakeRunner(float speed = 10, float swipespeed = 5, float clamp = 3) {
+        Track& track = world.CreateObject("Track").AddComponent<Track>();
+        track.points = {Vec3(0, 0, 0), Vec3(0, 0, 1000)};
+        GameObject& body = world.CreateObject("Player");
+        body.SetTag("Player");
+        follower = &body.AddComponent<TrackFollower>();
+        follower->track = track;
+        follower->follow = false;
+        follower->followSpeed = speed;
+        PlayerMovement& runner = body.AddComponent<PlayerMovement>();
+        runner.sf = *follower;
+        runner.swipespeed = swipespeed;
+        runner.Clamp = clamp;
+        return runner;
+    }
+
+    /// The sound component with its four sources (the last one the music, with its clip).
+    AudioManager& MakeAudioManager() {
+        GameObject& root = world.CreateObject("Audio");
+        AudioManager& manager = root.AddComponent<AudioManager>();
+        for (const char* name : {"Player", "Prop", "Enemy", "Music"}) {
+            AudioSource& s = world.CreateObject(name, &root.transform()).AddComponent<AudioSource>();
+            if (std::string(name) == "Music") s.clip = "Theme";
+            manager.AudioSources.push_back(s);
+        }
+        return manager;
+    }
+
+    /// Sound events as "source action clip".
+    std::vector<std::string> Sounds() const {
+        std::vector<std::string> out;
+        for (const RunEvent& e : events.OfType("sound"))
+            out.push_back(e.fields["source"].get<std::string>() + " " +
+                          e.fields["action"].get<std::string>() + " " + e.fields["clip"].get<std::string>());
+        return out;
+    }
+
+    /// Info lines of the log, in order.
+    std::vector<std::string> LogLines(std::string_view prefix = {}) const {
+        std::vector<std::string> out;
+        for (const LogLine& l : log->lines)
+            if (l.level == LogLevel::Info && l.text.starts_with(prefix)) out.push_back(l.text);
+        return out;
+    }
+
+    Input* input = nullptr;
+    Tweens* tweens = nullptr;
+    Physics* physics = nullptr;
+    Audio* audio = nullptr;
+    TrackFollower* follower = nullptr;
+};
+
+} // namespace sinkhole::test
