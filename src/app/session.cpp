@@ -1,7 +1,9 @@
 #include "app/session.h"
 
 #include "economy/economy.h"
+#include "enemies/enemies.h"
 #include "flow/flow.h"
+#include "pickups/pickups.h"
 #include "player/player.h"
 #include "presentation/presentation.h"
 #include "social/social.h"
@@ -34,6 +36,8 @@ void RegisterAllTypes(TypeRegistry& registry) {
     RegisterAnimTypes(registry);
     RegisterFlowTypes(registry);
     RegisterPlayerTypes(registry);
+    RegisterPickupsTypes(registry);
+    RegisterEnemiesTypes(registry);
     RegisterPresentationTypes(registry);
     RegisterEconomyTypes(registry);
     RegisterSocialTypes(registry);

@@ -38,7 +38,8 @@ int TakeShot(const RunOptions& options, const std::filesystem::path& out, std::o
     if (!renderer->fontProblem().empty()) err << "sinkhole shot: " << renderer->fontProblem() << '\n';
     target->Bind();
     renderer->Render(run->world(), options.width, options.height);
-    if (!render::WritePng(out, options.width, options.height, renderer->ReadPixels(options.width, options.height))) {
+    if (!render::WritePng(out, options.width, options.height,
+                          renderer->ReadPixels(options.width, options.height))) {
         err << "sinkhole shot: cannot write '" << out.string() << "'\n";
         return kExitBadInput;
     }

@@ -18,17 +18,20 @@ void InstallMixerSound(World& world, const std::filesystem::path& clipFile, std:
     std::vector<AudioClip> clips;
     bool muted[2] = {false, false};
     if (const Audio* old = world.Find<Audio>()) {
-        for (size_t id = 0; id < old->clipCount(); ++id) clips.push_back(*old->clip(static_cast<ClipId>(id)));
+        for (size_t id = 0; id < old->clipCount(); ++id)
+            clips.push_back(*old->clip(static_cast<ClipId>(id)));
         muted[0] = old->muted(SoundCategory::Effects);
         muted[1] = old->muted(SoundCategory::Music);
     }
     Audio& audio = InstallAudio(world, std::move(backend));
-    for (AudioClip& c : clips) audio.AddClip(std::move(c));
+    for (AudioClip& c : clips)
+        audio.AddClip(std::move(c));
     if (std::filesystem::exists(clipFile))
         if (auto problem = LoadClipFile(audio, clipFile.string())) err << "sinkhole: " << *problem << '\n';
     audio.SetMuted(SoundCategory::Effects, muted[0]);
     audio.SetMuted(SoundCategory::Music, muted[1]);
-    for (const std::string& p : mixer->Prepare(audio)) err << "sinkhole: " << p << '\n';
+    for (const std::string& p : mixer->Prepare(audio))
+        err << "sinkhole: " << p << '\n';
 }
 
 } // namespace sinkhole::app

@@ -40,8 +40,8 @@ void OverlayLines(render::GlRenderer& r, World& world, double frameSeconds, doub
     char buf[160];
     std::snprintf(buf, sizeof buf, "%.0f fps  frame %.2f ms", fps, frameSeconds * 1000);
     lines.emplace_back(buf);
-    std::snprintf(buf, sizeof buf, "draw calls %d  batches %d  instances %d  triangles %lld", s.drawCalls, s.batches,
-                  s.instances, static_cast<long long>(s.triangles));
+    std::snprintf(buf, sizeof buf, "draw calls %d  batches %d  instances %d  triangles %lld", s.drawCalls,
+                  s.batches, s.instances, static_cast<long long>(s.triangles));
     lines.emplace_back(buf);
     std::snprintf(buf, sizeof buf, "build %.0f us  submit %.0f us", s.buildMicros, s.submitMicros);
     lines.emplace_back(buf);
@@ -73,7 +73,8 @@ int PlayInWindow(const RunOptions& options, std::ostream& out, std::ostream& err
         err << "sinkhole: " << error << '\n';
         return kNoWindow;
     }
-    if (!renderer->fontProblem().empty()) err << "sinkhole: " << renderer->fontProblem() << " (texts are not drawn)\n";
+    if (!renderer->fontProblem().empty())
+        err << "sinkhole: " << renderer->fontProblem() << " (texts are not drawn)\n";
 
     int exitCode = kExitOk;
     std::unique_ptr<Run> run = Run::Start(options, err, exitCode);
@@ -104,20 +105,27 @@ int PlayInWindow(const RunOptions& options, std::ostream& out, std::ostream& err
             if (e.type == SDL_QUIT) quit = true;
             if (e.type == SDL_WINDOWEVENT) {
                 switch (e.window.event) {
-                case SDL_WINDOWEVENT_FOCUS_GAINED: focused = focusedOnce = true; break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    focused = focusedOnce = true;
+                    break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     focused = false;
                     sdlInput->ReleaseAll();
                     break;
-                case SDL_WINDOWEVENT_MINIMIZED: minimised = true; break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    minimised = true;
+                    break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_MAXIMIZED:
-                case SDL_WINDOWEVENT_SHOWN: minimised = false; break;
+                case SDL_WINDOWEVENT_SHOWN:
+                    minimised = false;
+                    break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     window->Size(width, height);
                     input.SetScreenSize(width, height);
                     break;
-                default: break;
+                default:
+                    break;
                 }
             }
             if (e.type == SDL_KEYDOWN && !e.key.repeat) {

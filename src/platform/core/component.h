@@ -31,6 +31,9 @@ public:
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
 
+    /// False for a component made on its own (a scratch copy that checks a scene value) that no
+    /// object carries; such a component has no object and no world.
+    bool attached() const { return object_ != nullptr; }
     GameObject& gameObject() const { return *object_; }
     Transform& transform() const;
     World& world() const;

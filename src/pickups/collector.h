@@ -1,0 +1,91 @@
+#pragma once
+/// The suction device below the hole. What falls through the hole lands in its trigger volume: each
+/// thing with a `Destroyer` gives its score, is hidden and is kept in `CollectedItems`, the player's
+/// ammunition. At the finish line it stops gathering and swaps its score display for a fill bar. The
+/// scenes bind `Shoot` and `Autoshootfun` to controls; when the ammunition is used up the player's car
+/// and the enemy's car turn into robots. The last collector created is the one `instance` holds.
+#include <vector>
+
+#include "platform/audio/audio.h"
+#include "platform/core/object.h"
+#include "platform/core/reflect.h"
+
+namespace sinkhole {
+
+class Animator;
+class Collider;
+class SceneTween;
+class SkinnedMeshRenderer;
+
+class Collector : public Component {
+public:
+    /// The collector of the loaded level: the last one created.
+    static inline Ref<Collector> instance;
+
+    /// Gathered things in the order of gathering (front = first), each a hidden scene object. Shrunk
+    /// by shots, by a bomb in the hole (its last entry) and by battery moves (from the front).
+    std::vector<Ref<Transform>> CollectedItems;
+    /// Still gathering; cleared at the finish line.
+    bool Collectable = true;
+    /// The collector's own trigger volume; disabled at the finish line.
+    Ref<Collider> _collider;
+    /// Where a shot starts.
+    Ref<Transform> ShootPoint;
+    /// Restarted (deactivated, reactivated) on every automatic shot and every battery move.
+    Ref<GameObject> ShootFX;
+    /// All restarted on every gathered thing.
+    std::vector<Ref<GameObject>> CollectFX;
+    /// Hidden at the finish line.
+    Ref<GameObject> SuckFX;
+    /// Shown on the first frame, hidden at the finish line.
+    Ref<GameObject> ScoreText;
+    /// Hidden on the first frame, shown at the finish line.
+    Ref<GameObject> Fillbar;
+    /// Played on the "Player" channel for every collider that enters while gathering.
+    SoundClip CollectSFX;
+    /// Played on the "Player" channel for every automatic shot and every battery move.
+    SoundClip ShootSFX;
+
+    // The robot transformation.
+    Ref<SkinnedMeshRenderer> Car;
+    Ref<SkinnedMeshRenderer> Bot;
+    Ref<SkinnedMeshRenderer> EnemyCar;
+    Ref<SkinnedMeshRenderer> EnemyBot;
+    /// Receives the trigger "Transform".
+    Ref<Animator> TransformToBot;
+    /// Enabled to start the enemy's transformation.
+    Ref<Animator> EnemyToBot;
+    /// A tween of the player's robot configured in the scene; only started here.
+    Ref<SceneTween> PlayerBot;
+    /// Objects carrying the running and the final virtual camera.
+    Ref<GameObject> PlayerCam;
+    Ref<GameObject> FinalCam;
+
+    /// Fires the first gathered thing from `ShootPoint`; once the list runs empty the robot
+    /// transformation follows 1.5 s of real time later. An empty list is ignored.
+    void Shoot();
+    /// Fires the gathered things one after the other, 0.1 s apart, keeping the last one back; 1.5 s of
+    /// real time after reaching it the final camera takes over and the robot transformation runs.
+    void Autoshootfun();
+    /// Handler of the finish event: stops gathering and shows the fill bar.
+    void Shootable();
+    /// Handler of the ground announcement; the collector needs nothing from it.
+    void RecieveGround(Collider& ground);
+    /// The six steps that turn both cars into robots (also run by the battery finale).
+    void RobotTransformation();
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+    void OnTriggerEnter(Collider& other) override;
+    static void Reflect(TypeBuilder<Collector>& t);
+
+private:
+    void AutoShootStep();
+    void FinalCameraAndTransform();
+    void TransformAndStartBot();
+    void PlayPlayerSound(const SoundClip& clip);
+};
+
+} // namespace sinkhole

@@ -1,0 +1,22 @@
+#pragma once
+/// A trigger volume that announces every enemy entering it (a collider with an `EnemyAI` on its
+/// object or an ancestor), with the transform of the object that carries that `EnemyAI`.
+#include "platform/core/event.h"
+#include "platform/core/object.h"
+#include "platform/core/reflect.h"
+
+namespace sinkhole {
+
+class Collider;
+
+class KillZone : public Component {
+public:
+    using OnEnemyDetection = Event<Transform&>;
+    /// Raised with the entering enemy's transform; every `EnemyAI` listens.
+    static inline OnEnemyDetection OnEnemyDetected{"OnEnemyDetected"};
+
+    void OnTriggerEnter(Collider& other) override;
+    static void Reflect(TypeBuilder<KillZone>& t);
+};
+
+} // namespace sinkhole
