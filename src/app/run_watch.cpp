@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "flow/hole_manager.h"
+#include "pickups/collector.h"
+#include "player/player_scaler.h"
 
 namespace sinkhole::app {
 
@@ -24,7 +26,12 @@ void RunWatch::Emit(const RunEvent& e) {
 
 void RunWatch::AfterFrame() {
     const double now = world_.time.unscaledTime;
-    if (!levels_.empty()) levels_.back().gameSeconds = now - levels_.back().startSeconds;
+    if (!levels_.empty()) {
+        LevelEntry& level = levels_.back();
+        level.gameSeconds = now - level.startSeconds;
+        if (const PlayerScaler* scaler = PlayerScaler::Instance.get()) level.score = scaler->TotalScore;
+        if (const Collector* collector = Collector::instance.get()) level.collected = collector->TakenIn;
+    }
     HoleManager* round = HoleManager::Instance.get();
     if (!round) return;
     const GameObject* win = round->Win_Panel.get();

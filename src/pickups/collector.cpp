@@ -79,6 +79,7 @@ void Collector::OnTriggerEnter(Collider& other) {
         destroyer->DestroyIt();
         // Kept also when the thing had given its score already: the list is ammunition, not score.
         CollectedItems.emplace_back(&destroyer->transform());
+        ++TakenIn;
         for (const Ref<GameObject>& fx : CollectFX) {
             fx->SetActive(false);
             fx->SetActive(true);

@@ -24,6 +24,9 @@ public:
 
     /// Gathered things in the order of gathering (front = first), each a hidden scene object. Shrunk
     /// by shots, by a bomb in the hole (its last entry) and by battery moves (from the front).
+    /// How many things the collector has taken in this level (the run report's `collected`); shots and
+    /// bombs do not lower it.
+    int TakenIn = 0;
     std::vector<Ref<Transform>> CollectedItems;
     /// Still gathering; cleared at the finish line.
     bool Collectable = true;
