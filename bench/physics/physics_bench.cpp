@@ -1,5 +1,6 @@
-// The game's typical physics scene stepped by raw Bullet and through our layer, side by side:
-// per-step medians for N = 300, 1000, 3000 bodies, asleep and awake, and the ratio ours / raw.
+// The game's typical physics scene stepped by raw Bullet and through our layer, with distant sleepers
+// parked (the default) and without, side by side: per-step medians for N = 300, 1000, 3000 bodies,
+// asleep and awake, and the ratios to raw.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -39,11 +40,12 @@ void Raw(benchmark::State& state) {
     state.counters["touching"] = raw.touching();
 }
 
-void Ours(benchmark::State& state) {
+void Ours(benchmark::State& state, bool park) {
     const ScenarioLayout layout = LayoutOf(state);
     World world;
     PhysicsSettings settings;
     settings.allowSleeping = !layout.awake;
+    settings.parkDistantSleepers = park;
     Physics& physics = InstallPhysics(world, settings);
     Scenario scene = BuildScenario(world, layout);
     int step = 0;
@@ -57,6 +59,7 @@ void Ours(benchmark::State& state) {
         advance();
     state.counters["active"] = physics.stats().activeBodies;
     state.counters["touching"] = physics.stats().triggerContacts;
+    state.counters["parked"] = physics.stats().parkedBodies;
 }
 
 void Configure(benchmark::internal::Benchmark* b) {
@@ -66,9 +69,10 @@ void Configure(benchmark::internal::Benchmark* b) {
     b->ArgNames({"N", "awake"})->Iterations(kMeasured)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 }
 BENCHMARK(Raw)->Apply(Configure);
-BENCHMARK(Ours)->Apply(Configure);
+BENCHMARK_CAPTURE(Ours, parked, true)->Apply(Configure);
+BENCHMARK_CAPTURE(Ours, unparked, false)->Apply(Configure);
 
-// Keeps the medians and prints ours / raw once every run is in.
+// Keeps the medians and prints them with ours / raw once every run is in.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -76,24 +80,31 @@ public:
         for (const Run& r : runs) {
             if (r.aggregate_name != "median") continue;
             const std::string name = r.benchmark_name();
-            const bool ours = name.rfind("Ours", 0) == 0;
-            const std::string key = name.substr(name.find('/'));
-            (ours ? ours_ : raw_)[key] = r.GetAdjustedRealTime();
+            const std::string kind = name.substr(0, name.find("/N:"));
+            const std::string key = name.substr(name.find("/N:"));
+            medians_[kind][key] = r.GetAdjustedRealTime();
         }
     }
-    void PrintRatios() const {
+    void PrintRatios() {
         std::printf("\nper-step medians (us), %d steps x 5 runs each after %d warm-up steps\n", kMeasured,
                     kWarmup);
-        std::printf("%-40s %10s %10s %8s\n", "scene", "raw", "ours", "ours/raw");
-        for (const auto& [key, raw] : raw_) {
-            auto it = ours_.find(key);
-            if (it == ours_.end()) continue;
-            std::printf("%-40s %10.1f %10.1f %8.3f\n", key.c_str(), raw, it->second, it->second / raw);
+        std::printf("%-22s %9s %9s %9s %9s %9s\n", "scene", "raw", "parked", "unparked", "parked/",
+                    "unparked/");
+        std::printf("%-22s %9s %9s %9s %9s %9s\n", "", "", "", "", "raw", "raw");
+        const auto& raw = medians_["Raw"];
+        const auto& parked = medians_["Ours/parked"];
+        const auto& unparked = medians_["Ours/unparked"];
+        for (const auto& [key, r] : raw) {
+            const auto p = parked.find(key), u = unparked.find(key);
+            if (p == parked.end() || u == unparked.end()) continue;
+            const std::string scene = key.substr(0, key.find("/iterations"));
+            std::printf("%-22s %9.1f %9.1f %9.1f %9.3f %9.3f\n", scene.c_str(), r, p->second, u->second,
+                        p->second / r, u->second / r);
         }
     }
 
 private:
-    std::map<std::string, double> raw_, ours_;
+    std::map<std::string, std::map<std::string, double>> medians_; ///< kind -> scene -> median
 };
 
 } // namespace

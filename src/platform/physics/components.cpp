@@ -8,6 +8,7 @@ namespace sinkhole {
 namespace {
 
 physics::Simulation* SimOf(const Component& c) {
+    if (!c.attached()) return nullptr; // a scratch copy made to check a scene value
     Physics* p = c.world().Find<Physics>();
     return p ? &p->simulation() : nullptr;
 }

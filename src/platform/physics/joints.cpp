@@ -47,6 +47,8 @@ void Simulation::CreateConstraint(JointState& j) {
     if (!own || !other || own == other || !own->state_ || !other->state_) return;
     BodyState* a = own->state_;
     BodyState* b = other->state_;
+    for (BodyState* x : {a, b})
+        if (x->parked) Unpark(*x);
     if (!a->sim.inWorld || !b->sim.inWorld) return;
     const Vec3 scale = joint.transform().lossyScale();
     const btVector3 anchor = ToBt(joint.anchor * scale);

@@ -50,6 +50,15 @@ struct PhysicsSettings {
     int solverIterations = 10;
     /// Bodies at rest fall asleep (and cost next to nothing) until something wakes them.
     bool allowSleeping = true;
+    /// A body asleep for a while and farther than 2 × `parkMargin` from anything that moves (an
+    /// awake body, a moving kinematic body, a moved or new collider) leaves Bullet's world, so that it
+    /// costs nothing per step; it comes back, still asleep, before anything comes within
+    /// `parkMargin` of it, and at once when game code touches it (a transform write, a force, a
+    /// property, an ignore, a joint). Its trigger contacts are kept meanwhile. The game sees no
+    /// difference: the same reports in the same order and the same poses.
+    bool parkDistantSleepers = true;
+    /// World units, above 0.
+    float parkMargin = 1;
 };
 
 /// What the last step did, for `sinkhole bench` and the debug overlay.
@@ -62,6 +71,7 @@ struct PhysicsStats {
     int triggerPairs = 0;    ///< broadphase pairs with a trigger on one side
     int triggerContacts = 0; ///< collider pairs touching a trigger after the step
     int triggerReports = 0;  ///< enter and exit reports delivered in the step
+    int parkedBodies = 0;    ///< resting bodies out of Bullet's world (`parkDistantSleepers`)
     double stepMicros = 0;   ///< wall time of the whole step, callbacks included
 };
 

@@ -69,15 +69,17 @@ SimObject* ColliderState::carrier() {
 }
 
 Simulation::Simulation(World& world, PhysicsSettings settings)
-    : world_(world), gravity_(settings.gravity), allowSleeping_(settings.allowSleeping) {
+    : world_(world), gravity_(settings.gravity), allowSleeping_(settings.allowSleeping),
+      parkDistantSleepers_(settings.parkDistantSleepers && settings.allowSleeping),
+      parkMargin_(std::max(settings.parkMargin, 1e-3f)) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     dispatcher_->setNearCallback(NearCallback);
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     broadphase_->getOverlappingPairCache()->setInternalGhostPairCallback(&tracker_);
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                          config_.get());
+    dynamics_ = std::make_unique<LeanDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                    config_.get());
     dynamics_->setGravity(ToBt(gravity_));
     // Sleeping bodies keep their boxes: the broadphase need not hear about them every step.
     dynamics_->setForceUpdateAllAabbs(false);
@@ -138,6 +140,7 @@ void Simulation::ColliderOff(Collider& c) {
     s->collider = nullptr;
     // It leaves without an exit: forget its contacts now, so that nothing is reported for it.
     std::erase_if(touching_, [s](const Contact& k) { return k.a == s || k.b == s; });
+    std::erase_if(frozen_, [s](const FrozenContact& f) { return f.contact.a == s || f.contact.b == s; });
     structureDirty_ = true;
 }
 
@@ -296,6 +299,7 @@ void Simulation::AddObject(SimObject& o, int group) {
     }
     o.inWorld = true;
     ++o.poseVersion;
+    NoteMoved(o);
 }
 
 void Simulation::RemoveObject(SimObject& o) {
@@ -316,6 +320,7 @@ BodyState* Simulation::NearestBody(const Transform& t) const {
 }
 
 void Simulation::Detach(ColliderState& s) {
+    if (s.body && s.body->parked) ForgetParked(*s.body); // rebuilt in this step, back in the world
     RemoveObject(s.own);
     if (s.body) {
         auto& list = s.isTrigger ? s.body->triggers : s.body->solids;
@@ -343,8 +348,8 @@ void Simulation::Attach(ColliderState& s, BodyState* body) {
 void Simulation::ResolveOwner(ColliderState& s) {
     s.ownerDirty = false;
     BodyState* body = NearestBody(*s.transform);
-    if (body == s.body && s.isTrigger == s.collider->isTrigger() && (s.own.inWorld || (body && !s.isTrigger)))
-        return;
+    const bool placed = s.own.inWorld || s.own.parked || (body && !s.isTrigger);
+    if (body == s.body && s.isTrigger == s.collider->isTrigger() && placed) return;
     Detach(s);
     Attach(s, body);
 }
@@ -422,6 +427,7 @@ void Simulation::PlaceOwnObject(ColliderState& s) {
 void Simulation::RebuildBody(BodyState& b) {
     b.shapeDirty = false;
     b.propsDirty = false;
+    if (b.parked) ForgetParked(b);
     RemoveObject(b.sim);
     btRigidBody& body = *b.body;
     const btTransform bodyPose = ToBt(b.transform->position(), b.transform->rotation());
@@ -463,6 +469,7 @@ void Simulation::RemoveDeadBodies() {
     for (auto& b : bodies_) {
         if (!b->dead) continue;
         any = true;
+        if (b->parked) ForgetParked(*b);
         for (auto& j : joints_)
             if ((j->a == b.get() || j->b == b.get()) && j->constraint) {
                 dynamics_->removeConstraint(j->constraint.get());
@@ -504,7 +511,7 @@ void Simulation::ApplyChanges() {
     for (auto& b : bodies_)
         if (b->shapeDirty || b->propsDirty) RebuildBody(*b);
     for (auto& c : colliders_)
-        if (c->isTrigger && c->body && !c->own.inWorld) PlaceOwnObject(*c);
+        if (c->isTrigger && c->body && !c->own.inWorld && !c->body->parked) PlaceOwnObject(*c);
     if (writeOrderDirty_) {
         writeOrderDirty_ = false;
         writeOrder_.clear();
@@ -528,6 +535,8 @@ void Simulation::ApplyPendingCleans() {
         Collider* a = ra.get();
         Collider* b = rb.get();
         if (!a || !b || !a->state_ || !b->state_) continue;
+        for (ColliderState* s : {a->state_, b->state_})
+            if (s->body && s->body->parked) Unpark(*s->body);
         SimObject* oa = a->state_->carrier();
         SimObject* ob = b->state_->carrier();
         if (!oa->inWorld || !ob->inWorld || oa == ob) continue;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/core/object.h"
+#include "platform/physics/lean_world.h"
+#include "platform/physics/parked_index.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/shape_test.h"
 #include "platform/physics/trigger_tracker.h"
@@ -38,6 +40,9 @@ struct SimObject {
     ColliderState* single = nullptr;     ///< the collider whose shape is the whole object, else null
     uint32_t poseVersion = 1;            ///< bumped whenever the object moves or changes shape
     bool inWorld = false;
+    bool parked = false; ///< out of Bullet's world with its resting body (parking.cpp)
+    /// Broadphase group and mask it had when parked.
+    int parkedGroup = 0, parkedMask = 0;
 };
 
 struct ColliderState {
@@ -77,6 +82,12 @@ struct BodyState {
     std::vector<ColliderState*> solids;
     std::vector<ColliderState*> triggers;
     SimObject sim;
+    // Parking (parking.cpp): a body asleep far from anything that moves leaves Bullet's world.
+    bool parked = false;
+    int restingSteps = 0;    ///< steps in a row it has been asleep in the world
+    int64_t jointStep = -1;  ///< the last step in which a joint held it
+    float parkedMinZ = 0;    ///< its key in the parked index
+    bool parkingNow = false; ///< chosen to be parked in this step
 };
 
 struct JointState {
@@ -122,6 +133,8 @@ public:
     bool IsIgnored(const Collider& a, const Collider& b) const { return IsIgnored(a.serial_, b.serial_); }
 
     btDiscreteDynamicsWorld& dynamics() { return *dynamics_; }
+    /// Bodies out of Bullet's world while they rest far from anything that moves.
+    int parkedBodies() const { return static_cast<int>(parked_.size()); }
     /// Trigger candidates: kept by the pair cache's callbacks.
     TriggerTracker& triggers() { return tracker_; }
 
@@ -155,15 +168,27 @@ private:
     bool Reportable(const ColliderState& s) const;
     void Notify(GameObject& target, Collider& other, bool enter);
     WorldShape ExactShapeOf(const ColliderState& s) const;
+    // parking (parking.cpp)
+    void UnparkNear();
+    void ParkFar();
+    void GatherLiveBoxes(float margin);
+    bool NearLive(const Box& box) const;
+    Box ParkedBoxOf(const BodyState& b) const;
+    void Park(std::vector<BodyState*>& bodies);
+    void Unpark(BodyState& b);
+    void ForgetParked(BodyState& b);
+    void NoteMoved(SimObject& o);
 
     World& world_;
     Vec3 gravity_;
     bool allowSleeping_ = true;
+    bool parkDistantSleepers_ = true;
+    float parkMargin_ = 1;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btDbvtBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
-    std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
+    std::unique_ptr<LeanDynamicsWorld> dynamics_;
     TriggerTracker tracker_;
 
     std::vector<std::unique_ptr<ColliderState>> colliders_;
@@ -178,6 +203,18 @@ private:
     std::unordered_set<uint64_t> ignored_;
     std::unordered_map<uint32_t, int> ignoreCounts_;
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> pendingCleans_;
+
+    /// A trigger contact of a parked body, kept as it was when the body left Bullet's world.
+    struct FrozenContact {
+        Contact contact;
+        BodyState* owner;
+    };
+    ParkedIndex parked_;
+    std::vector<FrozenContact> frozen_;
+    std::vector<Box> live_;              ///< what may move this step, grown by the margin
+    std::vector<SimObject*> moved_;      ///< objects moved or added since the last look
+    std::vector<BodyState*> parkBuffer_; ///< bodies to park or unpark, reused
+    float stepSeconds_ = 0.02f;
 
     std::vector<Contact> touching_, nextTouching_;
     std::vector<Report> reports_;

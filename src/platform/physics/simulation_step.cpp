@@ -21,13 +21,16 @@ bool SamePose(const btTransform& a, const btTransform& b) {
 } // namespace
 
 void Simulation::Step(float seconds) {
+    if (seconds > 0) stepSeconds_ = seconds;
     const auto start = std::chrono::steady_clock::now();
     SyncFromTransforms();
     ApplyChanges();
+    UnparkNear();
     if (seconds > 0) dynamics_->stepSimulation(seconds, 0, seconds);
     WriteBack();
     DecideTriggers();
     Deliver();
+    ParkFar();
     stats_.steps += 1;
     stats_.bodies = static_cast<int>(bodies_.size());
     stats_.activeBodies = 0;
@@ -39,6 +42,7 @@ void Simulation::Step(float seconds) {
     stats_.pairs = broadphase_->getOverlappingPairCache()->getNumOverlappingPairs();
     stats_.triggerPairs = static_cast<int>(tracker_.candidates().size());
     stats_.triggerContacts = static_cast<int>(touching_.size());
+    stats_.parkedBodies = parkedBodies();
     stats_.stepMicros =
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
 }
@@ -46,8 +50,15 @@ void Simulation::Step(float seconds) {
 // --- before the step: the transforms lead ------------------------------------------------------------
 
 void Simulation::SyncFromTransforms() {
-    for (auto& b : bodies_)
-        if (!b->dead && b->sim.inWorld) SyncBody(*b);
+    for (auto& b : bodies_) {
+        if (b->dead) continue;
+        if (b->parked) {
+            // Game code moved or woke it: it is back before anything reads or steps it.
+            if (b->transform->changeStamp() == b->seenStamp && !b->body->isActive()) continue;
+            Unpark(*b);
+        }
+        if (b->sim.inWorld) SyncBody(*b);
+    }
     for (auto& c : colliders_)
         if (!c->dead && c->watched && c->transform->changeStamp() != c->seenStamp) SyncWatched(*c);
 }
@@ -87,9 +98,13 @@ void Simulation::SyncBody(BodyState& b) {
     body.activate(true);
     ++b.sim.poseVersion;
     MoveBodyTriggers(b);
+    NoteMoved(b.sim);
+    for (ColliderState* t : b.triggers)
+        NoteMoved(t->own);
 }
 
 void Simulation::SyncWatched(ColliderState& s) {
+    if (s.body && s.body->parked) Unpark(*s.body);
     s.transform->position(); // reading cleans the transform, so later writes stamp it
     s.seenStamp = s.transform->changeStamp();
     if (NearestBody(*s.transform) != s.body) {
@@ -107,6 +122,7 @@ void Simulation::SyncWatched(ColliderState& s) {
         s.ownObject->setWorldTransform(world);
         dynamics_->updateSingleAabb(s.ownObject.get());
         ++s.own.poseVersion;
+        NoteMoved(s.own);
         return;
     }
     const btTransform local = PoseOf(*s.body->transform).inverse() * world;
@@ -116,6 +132,7 @@ void Simulation::SyncWatched(ColliderState& s) {
         s.ownObject->setWorldTransform(s.body->body->getWorldTransform() * local);
         dynamics_->updateSingleAabb(s.ownObject.get());
         ++s.own.poseVersion;
+        NoteMoved(s.own);
     } else {
         s.body->shapeDirty = structureDirty_ = true;
     }
@@ -208,6 +225,8 @@ void Simulation::DecideTriggers() {
         for (const Contact& k : cand.cached)
             if (!k.a->dead && !k.b->dead) nextTouching_.push_back(k);
     }
+    for (const FrozenContact& f : frozen_)
+        nextTouching_.push_back(f.contact);
     std::sort(nextTouching_.begin(), nextTouching_.end());
     nextTouching_.erase(std::unique(nextTouching_.begin(), nextTouching_.end(),
                                     [](const Contact& x, const Contact& y) { return x.key == y.key; }),

@@ -1,0 +1,182 @@
+// Parking: a body asleep far from anything that moves leaves Bullet's world, so that it costs
+// nothing per step (Bullet damps, predicts, pairs and sorts into islands every body it holds, asleep
+// or not), and comes back before anything can reach it.
+//
+// Why the game sees no difference: a sleeping body changes only when something wakes it, and only
+// three things do. Game code (a transform write, a force, a velocity, a property, an ignore, a joint):
+// the body comes back at the start of the step, before the write is read. A body or a collider that
+// moves or appears near it, through a broadphase pair: the body comes back before the step in which
+// the mover's box, grown by the margin and by how far it can travel in the step, reaches it. Its
+// trigger contacts cannot change while nothing near it moves, so they are kept as they were and
+// count as touching. It comes back asleep, with its velocities, gravity and broadphase filter as they
+// were; Bullet keeps no contact points for a pair of a sleeping body and a static one, so none are
+// lost. Only bodies asleep for a while are parked: by then Bullet's broadphase holds exactly their
+// boxes, as it does for a body just added.
+#include <algorithm>
+
+#include "platform/physics/simulation.h"
+
+namespace sinkhole::physics {
+namespace {
+
+// Steps a body must have slept before it may leave: the broadphase has moved it to its set of
+// resting boxes and dropped the pairs its moving box made.
+constexpr int kRestingSteps = 25;
+
+Box ProxyBox(const btCollisionObject& o) {
+    const btBroadphaseProxy* p = o.getBroadphaseHandle();
+    return {p->m_aabbMin, p->m_aabbMax};
+}
+
+Box ShapeBox(const btCollisionObject& o) {
+    Box b;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), b.min, b.max);
+    return b;
+}
+
+} // namespace
+
+void Simulation::NoteMoved(SimObject& o) {
+    if (parkDistantSleepers_) moved_.push_back(&o);
+}
+
+// Everything that may move in the coming step, as boxes grown by `margin` and by how far each can go
+// in one step.
+void Simulation::GatherLiveBoxes(float margin) {
+    live_.clear();
+    const float dt = stepSeconds_;
+    const float fall = gravity_.x * gravity_.x + gravity_.y * gravity_.y + gravity_.z * gravity_.z;
+    const auto& bodies = dynamics_->getNonStaticRigidBodies();
+    for (int i = 0; i < bodies.size(); ++i) {
+        const btRigidBody& rb = *bodies[i];
+        if (!rb.isActive()) continue;
+        Box box = ShapeBox(rb);
+        const float radius = (box.max - box.min).length() * 0.5f;
+        const float reach = margin + (rb.getLinearVelocity().length() + std::sqrt(fall) * dt) * dt +
+                            rb.getAngularVelocity().length() * dt * radius;
+        live_.push_back(box.Grown(reach));
+        const auto* so = static_cast<const SimObject*>(rb.getUserPointer());
+        if (!so || !so->body) continue;
+        for (const ColliderState* t : so->body->triggers)
+            if (t->own.inWorld) live_.push_back(ShapeBox(*t->ownObject).Grown(reach));
+    }
+    for (const SimObject* o : moved_)
+        if (o->inWorld) live_.push_back(ShapeBox(*o->object).Grown(margin));
+}
+
+bool Simulation::NearLive(const Box& box) const {
+    return std::any_of(live_.begin(), live_.end(), [&](const Box& l) { return l.Overlaps(box); });
+}
+
+Box Simulation::ParkedBoxOf(const BodyState& b) const {
+    Box box = ProxyBox(*b.body);
+    for (const ColliderState* t : b.triggers) {
+        if (!t->own.inWorld) continue;
+        const Box tb = ProxyBox(*t->ownObject);
+        box.min.setMin(tb.min);
+        box.max.setMax(tb.max);
+    }
+    return box;
+}
+
+void Simulation::UnparkNear() {
+    if (parked_.size() == 0) return;
+    GatherLiveBoxes(parkMargin_);
+    parkBuffer_.clear();
+    for (const Box& l : live_)
+        parked_.Overlapping(l, parkBuffer_);
+    // In the order found (a body met twice comes back once), so that runs agree.
+    for (BodyState* b : parkBuffer_)
+        if (b->parked) Unpark(*b);
+}
+
+// After the step: what moved before it (moved_) may move again in the next one.
+void Simulation::ParkFar() {
+    if (!parkDistantSleepers_) return;
+    const int64_t step = stats_.steps;
+    for (const auto& j : joints_)
+        if (j->constraint && j->a && j->b) j->a->jointStep = j->b->jointStep = step;
+    parkBuffer_.clear();
+    bool gathered = false;
+    const auto& bodies = dynamics_->getNonStaticRigidBodies();
+    for (int i = 0; i < bodies.size(); ++i) {
+        const btRigidBody& rb = *bodies[i];
+        auto* so = static_cast<SimObject*>(rb.getUserPointer());
+        BodyState* b = so ? so->body : nullptr;
+        if (!b) continue;
+        if (b->kinematic || rb.getActivationState() != ISLAND_SLEEPING) {
+            b->restingSteps = 0;
+            continue;
+        }
+        if (++b->restingSteps < kRestingSteps) continue;
+        // Anything queued for it is applied with the body in the world.
+        if (b->dead || b->shapeDirty || b->propsDirty || b->jointStep == step ||
+            b->transform->changeStamp() != b->seenStamp)
+            continue;
+        if (!gathered) {
+            GatherLiveBoxes(2 * parkMargin_); // twice the margin: what leaves does not come back at once
+            gathered = true;
+        }
+        if (!NearLive(ParkedBoxOf(*b))) parkBuffer_.push_back(b);
+    }
+    if (!parkBuffer_.empty()) Park(parkBuffer_);
+    moved_.clear(); // its pointers last until the next step frees dead states
+}
+
+void Simulation::Park(std::vector<BodyState*>& leaving) {
+    for (BodyState* b : leaving)
+        b->parkingNow = true;
+    // Their trigger contacts stay as they are while they are away.
+    for (const Contact& k : touching_) {
+        BodyState* owners[2] = {k.a->body, k.b->body};
+        if (owners[0] && owners[0]->parkingNow) frozen_.push_back({k, owners[0]});
+        if (owners[1] && owners[1] != owners[0] && owners[1]->parkingNow) frozen_.push_back({k, owners[1]});
+    }
+    for (BodyState* b : leaving) {
+        b->parkingNow = false;
+        const Box box = ParkedBoxOf(*b);
+        btBroadphaseProxy* proxy = b->body->getBroadphaseHandle();
+        b->sim.parkedGroup = proxy->m_collisionFilterGroup;
+        b->sim.parkedMask = proxy->m_collisionFilterMask;
+        dynamics_->removeRigidBody(b->body.get());
+        b->sim.inWorld = false;
+        for (ColliderState* t : b->triggers) {
+            if (!t->own.inWorld) continue;
+            btBroadphaseProxy* tp = t->ownObject->getBroadphaseHandle();
+            t->own.parkedGroup = tp->m_collisionFilterGroup;
+            t->own.parkedMask = tp->m_collisionFilterMask;
+            dynamics_->removeCollisionObject(t->ownObject.get());
+            t->own.inWorld = false;
+            t->own.parked = true;
+        }
+        b->parked = true;
+        b->parkedMinZ = box.min.z();
+        parked_.Insert(box, b);
+    }
+}
+
+void Simulation::Unpark(BodyState& b) {
+    btRigidBody& rb = *b.body;
+    const btVector3 gravity = rb.getGravity(); // adding hands out the world's; the body keeps its own
+    dynamics_->addRigidBody(&rb, b.sim.parkedGroup, b.sim.parkedMask);
+    rb.setGravity(gravity);
+    b.sim.inWorld = true;
+    for (ColliderState* t : b.triggers) {
+        if (!t->own.parked) continue;
+        dynamics_->addCollisionObject(t->ownObject.get(), t->own.parkedGroup, t->own.parkedMask);
+        t->own.inWorld = true;
+    }
+    ForgetParked(b);
+}
+
+// It is no longer parked; its objects are in the world (Unpark) or are about to be rebuilt.
+void Simulation::ForgetParked(BodyState& b) {
+    parked_.Erase(&b, b.parkedMinZ);
+    b.parked = false;
+    b.restingSteps = 0;
+    for (ColliderState* t : b.triggers)
+        t->own.parked = false;
+    std::erase_if(frozen_, [&b](const FrozenContact& f) { return f.owner == &b; });
+}
+
+} // namespace sinkhole::physics
