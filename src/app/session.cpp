@@ -85,6 +85,10 @@ Session::Session(const SessionConfig& config) : config_(config), world_(std::mak
     Audio& audio = InstallAudio(w); // the recording backend; the window brings the device
     audio.SetMuted(SoundCategory::Effects, !settings_->sound);
     audio.SetMuted(SoundCategory::Music, !settings_->music);
+    if (auto clipError = LoadClipFile(audio, (config.assets / "sounds.json").string())) {
+        error_ = *clipError;
+        return;
+    }
     InstallFx(w);
     InstallPhysics(w);
     InstallAnimation(w, config.levels);

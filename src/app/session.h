@@ -24,6 +24,8 @@ struct SessionConfig {
     int height = 960;
     uint64_t seed = 1;
     bool headless = true;
+    /// The sound recipes (`sounds.json`): the source tree's `assets/`.
+    std::filesystem::path assets = SINKHOLE_SOURCE_ASSETS;
 };
 
 class Session {
