@@ -1,31 +1,68 @@
 #pragma once
 /// The autopilot: a bot that plays through the input layer the way a finger would. It taps the level
-/// to start a round and, on a result panel, presses the panel's button after 1 s. Steering (`collect`
-/// swallows what it can and shuns bombs and saws, `avoid` steers clear of everything) reads the scene
-/// as a player sees it.
-#include <optional>
+/// to start a round, steers by pressing, dragging sideways and lifting the pointer, and, on a result
+/// panel, presses the panel's button after 1 s.
+///
+/// Steering reads the scene as a player sees it: the objects tagged "Collectible", "Enemy", "Bomb"
+/// and "Saw" on the road ahead, placed by how far ahead they are and how far to the side of the
+/// player's own place on the road, the size of the hole, and how fast the road comes. `collect`
+/// swallows what it can and shuns bombs and saws; `avoid` steers clear of everything. It is
+/// deterministic: it reads no clock but the frame's time and draws no random numbers.
 #include <string>
+#include <vector>
 
 #include "platform/core/math.h"
+#include "platform/core/tag.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
+
+namespace sinkhole {
+class GameObject;
+class PlayerMovement;
+} // namespace sinkhole
 
 namespace sinkhole::app {
 
 class Autopilot : public InputSource {
 public:
-    Autopilot(World& world, std::string mode) : world_(world), mode_(std::move(mode)) {}
+    Autopilot(World& world, std::string mode);
     void Poll(Input& input, double now) override;
 
+    /// Something on the road ahead as the bot sees it.
+    struct Sighting {
+        float ahead;  ///< world units along the road in front of the player (negative: just behind)
+        float side;   ///< world units to the right of the road's middle
+        float radius; ///< half its width, world units
+        bool wanted;  ///< to be swallowed (else to be kept clear of)
+        bool deadly;  ///< a bomb or a saw: kept clear of before anything else
+    };
+    /// The place across the road (within ±`clamp`) to head for, given the player's place `x`, the
+    /// hole's radius, the road's speed and the bot's sideways speed (both units per second).
+    static float ChooseTarget(const std::vector<Sighting>& seen, float x, float clamp, float holeRadius,
+                              float forwardSpeed, float sideSpeed);
+
 private:
+    enum class Finger { Up, Placed, Down };
     void Tap(Input& input, Vec2 pixels, double now);
+    /// True when it fed the input this frame (a release, a panel press or the starting tap).
+    bool HandleRound(Input& input, double now);
+    void Steer(Input& input, PlayerMovement& runner);
+    void LookAhead(const PlayerMovement& runner);
+    void Lift(Input& input);
+
     World& world_;
-    std::string mode_;
+    bool collect_;
     bool releasePending_ = false;
     Vec2 pressedAt_{0};
     double nextTapAllowed_ = 0;
     double panelSeenAt_ = -1;
     int sceneLoads_ = -1;
+
+    Finger finger_ = Finger::Up;
+    Vec2 fingerAt_{0};
+    std::vector<Sighting> seen_;
+    std::vector<const GameObject*> walk_;
+    TagId collectible_, enemy_, bomb_, saw_;
 };
 
 } // namespace sinkhole::app

@@ -8,6 +8,8 @@
 #include "app/check_command.h"
 #include "app/options.h"
 #include "app/runner.h"
+#include "app/shot_command.h"
+#include "app/window_play.h"
 #include "platform/store/store_tool.h"
 
 using namespace sinkhole::app;
@@ -105,12 +107,6 @@ int StoreCommand(int argc, char** argv) {
     return sinkhole::RunStoreTool(args, dataDir, std::cout, std::cerr);
 }
 
-bool HasDisplay() {
-    const char* x = std::getenv("DISPLAY");
-    const char* wl = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (wl && *wl);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -175,19 +171,21 @@ int main(int argc, char** argv) {
         return RunHeadless(*o, std::cout, std::cerr);
     }
     if (*shot) {
-        std::cerr << "sinkhole shot: the renderer is not built yet; nothing was written to '" << shotOut << "'\n";
-        return kExitBadInput;
+        auto o = Convert(shotRaw, error);
+        if (!o) {
+            std::cerr << "sinkhole: " << error << '\n';
+            return kExitBadInput;
+        }
+        return TakeShot(*o, shotOut, std::cerr);
     }
     auto o = Convert(playRaw, error);
     if (!o) {
         std::cerr << "sinkhole: " << error << '\n';
         return kExitBadInput;
     }
-    // The window comes with the renderer; until then `play` is the headless autopilot run that a machine
-    // without a display gets anyway.
-    std::cout << (HasDisplay() ? "sinkhole: the window is not built yet; "
-                               : "sinkhole: no display; ")
-              << "playing headless with the autopilot for 60 s of game time\n";
+    if (int code = PlayInWindow(*o, std::cout, std::cerr); code != kNoWindow) return code;
+    // Without a display (or without OpenGL 3.3) `play` is the headless autopilot run.
+    std::cout << "sinkhole: no display; playing headless with the autopilot for 60 s of game time\n";
     if (!o->autopilot) o->autopilot = "collect";
     if (o->seconds == 300) o->seconds = 60;
     return RunHeadless(*o, std::cout, std::cerr, /*printResults=*/true);

@@ -70,7 +70,7 @@ template <class T> void Renderer::ReflectMaterials(TypeBuilder<T>& t) {
 }
 
 void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& t) {
-    t.Name("MeshRenderer").Field("mesh", &MeshRenderer::mesh);
+    t.Name("MeshRenderer").Field("mesh", &MeshRenderer::mesh).Field("cutByHoles", &MeshRenderer::cutByHoles);
     ReflectMaterials(t);
 }
 
@@ -79,9 +79,17 @@ void SkinnedMeshRenderer::Reflect(TypeBuilder<SkinnedMeshRenderer>& t) {
     ReflectMaterials(t);
 }
 
+void HoleOpening::Reflect(TypeBuilder<HoleOpening>& t) {
+    t.Name("HoleOpening")
+        .Field("radius", &HoleOpening::radius)
+        .Field("depth", &HoleOpening::depth)
+        .Field("color", &HoleOpening::color);
+}
+
 void RegisterRenderTypes(TypeRegistry& registry) {
     registry.Add<MeshRenderer>();
     registry.Add<SkinnedMeshRenderer>();
+    registry.Add<HoleOpening>();
 }
 
 } // namespace sinkhole

@@ -2,6 +2,7 @@
 #include "platform/render/renderer.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "platform/core/object.h"
 #include "platform/core/world.h"
@@ -96,6 +97,14 @@ void MeshRenderer::Awake() {
         s->Adopt(*this);
 }
 
+void MeshRenderer::OnEnable() {
+    RenderSceneOf(world()).Add(*this);
+}
+
+void MeshRenderer::OnDisable() {
+    RenderSceneOf(world()).Remove(*this);
+}
+
 SkinnedMeshRenderer* MeshRenderer::skin() const {
     return skin_.get();
 }
@@ -132,6 +141,50 @@ void SkinnedMeshRenderer::Adopt(MeshRenderer& part) {
     part.skin_ = this;
     const Ref<MeshRenderer> ref(part);
     if (std::find(parts_.begin(), parts_.end(), ref) == parts_.end()) parts_.push_back(ref);
+}
+
+// --- HoleOpening and the render scene ----------------------------------------------------------------
+
+void HoleOpening::OnEnable() {
+    RenderSceneOf(world()).Add(*this);
+}
+
+void HoleOpening::OnDisable() {
+    RenderSceneOf(world()).Remove(*this);
+}
+
+// Swap-remove keeps removal O(1); drawing order among renderers carries no meaning.
+template <class T> void RenderScene::AddIndexed(std::vector<T*>& list, T& item) {
+    if (item.sceneIndex_ >= 0) return;
+    item.sceneIndex_ = static_cast<int>(list.size());
+    list.push_back(&item);
+}
+template <class T> void RenderScene::RemoveIndexed(std::vector<T*>& list, T& item) {
+    if (item.sceneIndex_ < 0) return;
+    const auto i = static_cast<size_t>(item.sceneIndex_);
+    assert(i < list.size() && list[i] == &item && "RenderScene index out of step with its list");
+    list[i] = list.back();
+    list[i]->sceneIndex_ = static_cast<int>(i);
+    list.pop_back();
+    item.sceneIndex_ = -1;
+}
+
+void RenderScene::Add(MeshRenderer& r) {
+    AddIndexed(meshes_, r);
+}
+void RenderScene::Remove(MeshRenderer& r) {
+    RemoveIndexed(meshes_, r);
+}
+void RenderScene::Add(HoleOpening& h) {
+    AddIndexed(holes_, h);
+}
+void RenderScene::Remove(HoleOpening& h) {
+    RemoveIndexed(holes_, h);
+}
+
+RenderScene& RenderSceneOf(World& world) {
+    if (RenderScene* s = world.Find<RenderScene>()) return *s;
+    return world.Emplace<RenderScene>();
 }
 
 } // namespace sinkhole

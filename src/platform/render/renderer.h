@@ -92,10 +92,15 @@ private:
 class SkinnedMeshRenderer;
 
 /// Draws a procedural mesh by name: "box", "sphere", "cylinder", "capsule", "cone", "torus",
-/// "plane", "disc", or a composite name the drawing side defines.
+/// "plane", "disc", or a composite ("character", "car", "coin"); see docs/rendering.md for sizes.
+///
+/// The ground is what hole openings cut: a renderer whose object is tagged "Ground", or one that sets
+/// `cutByHoles`.
 class MeshRenderer : public Renderer {
 public:
     std::string mesh = "box";
+    /// Cut away wherever a `HoleOpening` is (besides renderers on objects tagged "Ground").
+    bool cutByHoles = false;
 
     /// The skinned renderer this one is a part of, or null.
     SkinnedMeshRenderer* skin() const;
@@ -104,11 +109,19 @@ public:
     bool isVisible() const override;
 
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     static void Reflect(TypeBuilder<MeshRenderer>& t);
+
+    /// The drawing side's id of `mesh`, cached with the name it was resolved from.
+    int resolvedMeshId = -1;
+    std::string resolvedMesh;
 
 private:
     friend class SkinnedMeshRenderer;
+    friend class RenderScene;
     Ref<SkinnedMeshRenderer> skin_;
+    int sceneIndex_ = -1; ///< position in the world's RenderScene while enabled
 };
 
 /// A body made of parts: the mesh renderers on the objects below it. Its enabled flag shows or
@@ -130,6 +143,51 @@ private:
     void Adopt(MeshRenderer& part);
     std::vector<Ref<MeshRenderer>> parts_;
 };
+
+/// An opening in the ground: the ground (see `MeshRenderer`) is not drawn inside a disc of `radius`
+/// around this object, and a dark pit of `depth` goes down from it, so what falls through is seen
+/// sinking inside. Radius and depth are in this object's local units: the opening follows the
+/// object's position and scale (a punched scale widens it).
+class HoleOpening : public Component {
+public:
+    /// Local units, above 0.
+    float radius = 0.5f;
+    /// Local units down (along -y) to the pit's floor, above 0.
+    float depth = 3;
+    /// Colour of the pit's wall at the rim; it darkens towards the floor.
+    Color color{0.2f, 0.2f, 0.26f, 1};
+
+    void OnEnable() override;
+    void OnDisable() override;
+    static void Reflect(TypeBuilder<HoleOpening>& t);
+
+private:
+    friend class RenderScene;
+    int sceneIndex_ = -1;
+};
+
+/// The enabled mesh renderers and hole openings of a world, kept up to date by their enable and
+/// disable, so a frame is built without walking the scene. Pointers are valid until the end of the
+/// frame (a component is disabled before it is destroyed).
+class RenderScene {
+public:
+    const std::vector<MeshRenderer*>& meshes() const { return meshes_; }
+    const std::vector<HoleOpening*>& holes() const { return holes_; }
+
+    void Add(MeshRenderer& r);
+    void Remove(MeshRenderer& r);
+    void Add(HoleOpening& h);
+    void Remove(HoleOpening& h);
+
+private:
+    template <class T> static void AddIndexed(std::vector<T*>& list, T& item);
+    template <class T> static void RemoveIndexed(std::vector<T*>& list, T& item);
+    std::vector<MeshRenderer*> meshes_;
+    std::vector<HoleOpening*> holes_;
+};
+
+/// The world's render scene, emplaced on first use.
+RenderScene& RenderSceneOf(World& world);
 
 void RegisterRenderTypes(TypeRegistry& registry);
 

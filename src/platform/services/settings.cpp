@@ -204,15 +204,26 @@ Problem WriteAtomically(const fs::path& target, const std::string& text) {
 // Renames a file that does not load to the first free `settings.json.broken[.N]`.
 Problem KeepAside(const fs::path& path, std::string& keptAs) {
     for (int n = 0; n < 1000; ++n) {
-        fs::path aside = path.string() + ".broken" + (n ? "." + std::to_string(n) : std::string());
+        // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on a chain of string additions.
+        std::string name = path.string();
+        name += ".broken";
+        if (n) {
+            name += '.';
+            name += std::to_string(n);
+        }
+        const fs::path aside = name;
         std::error_code ec;
         if (fs::exists(aside, ec) || ec) continue;
         if (std::rename(path.c_str(), aside.c_str()) != 0) break;
         keptAs = aside.filename().string();
         return std::nullopt;
     }
-    return "cannot keep the unreadable " + path.string() + " aside (" + std::strerror(errno) +
-           "); not saving over it";
+    std::string message = "cannot keep the unreadable ";
+    message += path.string();
+    message += " aside (";
+    message += std::strerror(errno);
+    message += "); not saving over it";
+    return message;
 }
 
 } // namespace

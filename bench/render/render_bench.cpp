@@ -1,0 +1,150 @@
+// Frame building and submission for growing numbers of items, and the test scene's frame rate, on
+// whatever OpenGL the machine has (Mesa's software renderer where there is no GPU). Needs no display:
+// SDL's offscreen driver provides the context.
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "app/runner.h"
+#include "platform/camera/camera.h"
+#include "platform/core/world.h"
+#include "platform/render/frame.h"
+#include "platform/render/gl_context.h"
+#include "platform/render/gl_renderer.h"
+#include "platform/render/mesh_library.h"
+#include "platform/render/renderer.h"
+
+using namespace sinkhole;
+using namespace sinkhole::render;
+
+namespace {
+
+constexpr int kW = 540, kH = 960;
+
+// A street of `items` pickups of three kinds on a ground with a hole, seen by a runner's camera.
+void BuildStreet(World& w, int items) {
+    auto mesh = [&](const char* name, const char* kind, Vec3 at, Vec3 scale, Color c) -> GameObject& {
+        GameObject& o = w.CreateObject(name);
+        o.transform().SetLocalPosition(at);
+        o.transform().SetLocalScale(scale);
+        w.BeginConstruction();
+        auto& r = o.AddComponent<MeshRenderer>();
+        r.mesh = kind;
+        r.materialSlots = {{std::string(kind) + "Colour", c}};
+        w.EndConstruction();
+        return o;
+    };
+    GameObject& cam = w.CreateObject("Camera");
+    cam.transform().SetLocalPosition({0, 11, -7});
+    cam.transform().SetLocalEulerAngles({50, 0, 0});
+    cam.AddComponent<Camera>();
+    mesh("Ground", "box", {0, -0.5f, 100}, {14, 1, 240}, {0.8f, 0.82f, 0.86f, 1}).SetTag("Ground");
+    GameObject& hole = w.CreateObject("Hole");
+    hole.transform().SetLocalPosition({0, 0.01f, 6});
+    hole.AddComponent<HoleOpening>().radius = 1.6f;
+    static const char* kinds[] = {"box", "sphere", "coin"};
+    static const Color colours[] = {{0.7f, 0.4f, 0.1f, 1}, {0.2f, 0.5f, 1, 1}, {1, 0.8f, 0.1f, 1}};
+    const int columns = 20;
+    for (int i = 0; i < items; ++i) {
+        const Vec3 at(static_cast<float>(i % columns) * 0.6f - 6, 0.3f,
+                      3 + static_cast<float>(i / columns) * 0.6f);
+        mesh("Item", kinds[i % 3], at, Vec3(0.45f), colours[i % 3]);
+    }
+}
+
+struct Gl {
+    std::unique_ptr<GlWindow> window;
+    std::unique_ptr<GlRenderer> renderer;
+    std::unique_ptr<OffscreenTarget> target;
+    std::string error;
+    Gl() {
+        WindowOptions o;
+        o.visible = false;
+        o.allowOffscreenDriver = true;
+        GlWindow::Failure failure;
+        window = GlWindow::Open(o, failure, error);
+        RenderSettings s;
+        if (std::getenv("BENCH_NO_SHADOWS")) s.shadows = false;
+        if (window) renderer = GlRenderer::Create(s, error);
+        if (renderer) target = OffscreenTarget::Create(kW, kH, error);
+        if (target) target->Bind();
+    }
+};
+Gl& Context() {
+    static Gl gl;
+    return gl;
+}
+
+void FrameBuild(benchmark::State& state) {
+    World w;
+    BuildStreet(w, static_cast<int>(state.range(0)));
+    MeshLibrary meshes;
+    FrameBuilder builder(meshes, nullptr);
+    FrameDraw frame;
+    for (auto _ : state) {
+        builder.Build(w, kW, kH, frame);
+        benchmark::DoNotOptimize(frame.instances.data());
+    }
+    state.counters["batches"] = static_cast<double>(frame.batches.size());
+    state.counters["instances"] = static_cast<double>(frame.instances.size());
+}
+BENCHMARK(FrameBuild)->Arg(300)->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Building, issuing and finishing a whole frame; `submit_us` is the processor's share of issuing.
+void FrameSubmit(benchmark::State& state) {
+    Gl& gl = Context();
+    if (!gl.target) {
+        state.SkipWithError(gl.error.c_str());
+        return;
+    }
+    World w;
+    BuildStreet(w, static_cast<int>(state.range(0)));
+    double build = 0, submit = 0;
+    for (auto _ : state) {
+        gl.renderer->Render(w, kW, kH);
+        glFinish();
+        build += gl.renderer->stats().buildMicros;
+        submit += gl.renderer->stats().submitMicros;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["build_us"] = build / n;
+    state.counters["submit_us"] = submit / n;
+    state.counters["draw_calls"] = gl.renderer->stats().drawCalls;
+    state.counters["instances"] = gl.renderer->stats().instances;
+}
+BENCHMARK(FrameSubmit)->Arg(300)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The renderer's test scene played and drawn at 540 x 960: frames per second as items per second.
+void TestSceneFrames(benchmark::State& state) {
+    Gl& gl = Context();
+    if (!gl.target) {
+        state.SkipWithError(gl.error.c_str());
+        return;
+    }
+    app::RunOptions o;
+    o.levels = SINKHOLE_RENDER_FIXTURE;
+    o.dataDir = std::filesystem::temp_directory_path() / "sinkhole-bench-render";
+    o.seconds = 1e9;
+    std::ostringstream err;
+    int code = 0;
+    auto run = app::Run::Start(o, err, code);
+    if (!run) {
+        state.SkipWithError(err.str().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        run->Step();
+        gl.renderer->Render(run->world(), kW, kH);
+        glFinish();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["draw_calls"] = gl.renderer->stats().drawCalls;
+}
+BENCHMARK(TestSceneFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,144 @@
+// SDL2 window and context, offscreen framebuffers, and PNG files through stb_image_write.
+#include "platform/render/gl_context.h"
+
+#include <epoxy/gl.h>
+#include <stb/stb_image_write.h>
+
+#include <cstring>
+
+namespace sinkhole::render {
+
+namespace {
+bool IsHeadlessDriver(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+} // namespace
+
+std::unique_ptr<GlWindow> GlWindow::Open(const WindowOptions& o, Failure& failure, std::string& error) {
+    failure = Failure::None;
+    // SDL falls back to its offscreen driver by itself where no display answers; play must not.
+    if (!o.allowOffscreenDriver && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") &&
+        !SDL_getenv("SDL_VIDEODRIVER")) {
+        failure = Failure::NoDisplay;
+        error = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return nullptr;
+    }
+    // With no window system at all, go straight to the offscreen driver rather than let SDL probe
+    // (and complain about) the ones that cannot answer.
+    if (o.allowOffscreenDriver && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") &&
+        !SDL_getenv("SDL_VIDEODRIVER"))
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    bool initialised = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    const std::string first = initialised ? "" : SDL_GetError();
+    if (!initialised && o.allowOffscreenDriver) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        initialised = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER); // the choice holds for this window only
+    if (!initialised) {
+        failure = Failure::NoDisplay;
+        error = "no display: " + first;
+        return nullptr;
+    }
+    if (!o.allowOffscreenDriver && IsHeadlessDriver(SDL_GetCurrentVideoDriver())) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        failure = Failure::NoDisplay;
+        error = "no display";
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    Uint32 flags = SDL_WINDOW_OPENGL | (o.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
+    if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    std::unique_ptr<GlWindow> w(new GlWindow());
+    w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                                  o.height, flags);
+    if (!w->window_) {
+        failure = Failure::NoDisplay;
+        error = std::string("the window cannot be opened: ") + SDL_GetError();
+        return nullptr;
+    }
+    w->context_ = SDL_GL_CreateContext(w->window_);
+    if (!w->context_) {
+        failure = Failure::NoContext;
+        error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError() +
+                " (install Mesa's drivers: libgl1-mesa-dri, libegl1)";
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(w->window_, w->context_);
+    SDL_GL_SetSwapInterval(0); // the loop paces itself to the target frame rate
+    return w;
+}
+
+GlWindow::~GlWindow() {
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void GlWindow::Size(int& width, int& height) const {
+    SDL_GetWindowSize(window_, &width, &height);
+}
+
+void GlWindow::Swap() const {
+    SDL_GL_SwapWindow(window_);
+}
+
+void GlWindow::ToggleFullscreen() {
+    fullscreen_ = !fullscreen_;
+    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+const char* GlWindow::driver() const {
+    return SDL_GetCurrentVideoDriver();
+}
+
+std::unique_ptr<OffscreenTarget> OffscreenTarget::Create(int width, int height, std::string& error) {
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
+    if (width <= 0 || height <= 0 || width > largest || height > largest) {
+        error = "a picture of " + std::to_string(width) + "x" + std::to_string(height) +
+                " is beyond this OpenGL's limit of " + std::to_string(largest);
+        return nullptr;
+    }
+    std::unique_ptr<OffscreenTarget> t(new OffscreenTarget());
+    t->width_ = width;
+    t->height_ = height;
+    glGenFramebuffers(1, &t->fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, t->fbo_);
+    glGenRenderbuffers(1, &t->color_);
+    glBindRenderbuffer(GL_RENDERBUFFER, t->color_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t->color_);
+    glGenRenderbuffers(1, &t->depthStencil_);
+    glBindRenderbuffer(GL_RENDERBUFFER, t->depthStencil_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t->depthStencil_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        error = "the offscreen framebuffer is incomplete";
+        return nullptr;
+    }
+    return t;
+}
+
+OffscreenTarget::~OffscreenTarget() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo_);
+    glDeleteRenderbuffers(1, &color_);
+    glDeleteRenderbuffers(1, &depthStencil_);
+}
+
+void OffscreenTarget::Bind() const {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+}
+
+bool WritePng(const std::filesystem::path& file, int width, int height, const std::vector<uint8_t>& rgba) {
+    if (rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) return false;
+    return stbi_write_png(file.string().c_str(), width, height, 4, rgba.data(), width * 4) != 0;
+}
+
+} // namespace sinkhole::render

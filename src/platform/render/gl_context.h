@@ -1,0 +1,71 @@
+#pragma once
+/// The SDL2 window and its OpenGL 3.3 core context (with a stencil buffer), an offscreen framebuffer
+/// for pictures, and writing pictures as PNG.
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sinkhole::render {
+
+struct WindowOptions {
+    std::string title = "Sinkhole";
+    int width = 540;  ///< pixels
+    int height = 960; ///< pixels
+    bool visible = true;
+    bool resizable = true;
+    /// Without a display, fall back to SDL's offscreen driver (EGL): for pictures, never for play.
+    bool allowOffscreenDriver = false;
+};
+
+class GlWindow {
+public:
+    enum class Failure { None, NoDisplay, NoContext };
+    /// Opens the window and makes its context current. Null, with `failure` and one line in `error`,
+    /// when there is no display (and no offscreen fallback was allowed) or no OpenGL 3.3 context.
+    static std::unique_ptr<GlWindow> Open(const WindowOptions& options, Failure& failure, std::string& error);
+    ~GlWindow();
+    GlWindow(const GlWindow&) = delete;
+    GlWindow& operator=(const GlWindow&) = delete;
+
+    SDL_Window* sdl() const { return window_; }
+    /// The window's size in pixels (what input positions are measured in).
+    void Size(int& width, int& height) const;
+    void Swap() const;
+    void ToggleFullscreen();
+    /// The video driver SDL chose ("x11", "wayland", "offscreen"...).
+    const char* driver() const;
+
+private:
+    GlWindow() = default;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    bool fullscreen_ = false;
+};
+
+/// A framebuffer of its own (colour, depth and stencil) in the current context, for pictures at a
+/// size independent of any window.
+class OffscreenTarget {
+public:
+    /// Null, with `error`, when the context cannot make one of that size.
+    static std::unique_ptr<OffscreenTarget> Create(int width, int height, std::string& error);
+    ~OffscreenTarget();
+    OffscreenTarget(const OffscreenTarget&) = delete;
+    OffscreenTarget& operator=(const OffscreenTarget&) = delete;
+    void Bind() const;
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+private:
+    OffscreenTarget() = default;
+    uint32_t fbo_ = 0, color_ = 0, depthStencil_ = 0;
+    int width_ = 0, height_ = 0;
+};
+
+/// Writes RGBA rows (top row first) as a PNG; false when the file cannot be written.
+bool WritePng(const std::filesystem::path& file, int width, int height, const std::vector<uint8_t>& rgba);
+
+} // namespace sinkhole::render

@@ -1,0 +1,91 @@
+#pragma once
+/// The OpenGL 3.3 core renderer: draws a world's frame into the current framebuffer (the window's, or
+/// an offscreen one for pictures). Needs a current GL context (see `gl_context.h`).
+///
+/// What it draws, in order, for each enabled camera by depth: the clear the camera asks for; the
+/// shadow map of the directional light; the ground, then the hole openings cut out of it with the
+/// stencil buffer and their dark pits; every other mesh renderer, instanced per mesh kind (draw calls
+/// do not grow with the number of items); see-through renderers; particles as camera-facing quads and
+/// texts in the world. Then, once, the interface (images, fill bars, texts, buttons with a pressed
+/// look), the advert card when one shows, and the debug overlay when it is on.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/render/frame.h"
+
+namespace sinkhole {
+class World;
+}
+
+namespace sinkhole::render {
+
+/// Light, fog and shadows; the defaults are the documented ones (docs/rendering.md).
+struct RenderSettings {
+    /// Direction the light travels (need not be normalised).
+    Vec3 lightDirection{-0.35f, -1.0f, 0.45f};
+    Color lightColor{0.68f, 0.66f, 0.6f, 1};
+    Color ambientColor{0.44f, 0.46f, 0.54f, 1};
+    /// Distance fog towards the camera's background colour, world units from the eye; off when
+    /// `fogEnd` <= `fogStart`.
+    float fogStart = 45;
+    float fogEnd = 160;
+    bool shadows = true;
+    /// Pixels across the shadow map.
+    int shadowMapSize = 2048;
+    /// World units covered by the shadow map, centred ahead of the camera.
+    float shadowDistance = 50;
+    /// A TrueType file for texts; empty: `FindFont` decides.
+    std::filesystem::path fontFile;
+};
+
+/// Figures of the last frame.
+struct RenderStats {
+    int drawCalls = 0;
+    int batches = 0;
+    int instances = 0;
+    int views = 0;
+    int64_t triangles = 0;
+    double buildMicros = 0;  ///< processor time turning the world into draw data
+    double submitMicros = 0; ///< processor time issuing the draw data to OpenGL
+};
+
+class GlRenderer {
+public:
+    /// Compiles the shaders and builds the meshes in the current context. Null, with `error` set to
+    /// one line, when the context cannot do it. A missing font is not fatal: texts are then left out
+    /// and `fontProblem()` says why.
+    static std::unique_ptr<GlRenderer> Create(const RenderSettings& settings, std::string& error);
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    /// Builds and draws one frame of `world` at `width` x `height` pixels into the bound framebuffer.
+    void Render(World& world, int width, int height);
+    /// The two halves of `Render`, for measuring them apart.
+    const FrameDraw& Build(World& world, int width, int height);
+    void Submit(const FrameDraw& frame);
+
+    /// Reads the bound framebuffer: RGBA rows, top row first.
+    std::vector<uint8_t> ReadPixels(int width, int height) const;
+
+    const RenderStats& stats() const { return stats_; }
+    OverlayText& overlay() { return overlay_; }
+    const std::string& fontProblem() const { return fontProblem_; }
+    RenderSettings& settings() { return settings_; }
+
+private:
+    struct Gl;
+    explicit GlRenderer(const RenderSettings& settings);
+    RenderSettings settings_;
+    std::unique_ptr<Gl> gl_;
+    FrameDraw frame_;
+    OverlayText overlay_;
+    RenderStats stats_;
+    std::string fontProblem_;
+};
+
+} // namespace sinkhole::render
