@@ -1,6 +1,7 @@
 // Steps one scene of the benchmark a fixed number of times, for instruction counts under callgrind:
 //   valgrind --tool=callgrind --toggle-collect='*MeasuredSteps*' bench_physics_profile ours 1000 asleep
-// Only the measured steps count (the warm-up settles the bodies first).
+// Only the measured steps count (the warm-up settles the bodies first). `raw-lean` is raw Bullet on
+// our lean world (lean_world.h), which tells the world's savings apart from the rest of the layer's.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,7 +26,7 @@ constexpr int kMeasured = 100;
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: bench_physics_profile raw|ours|ours-unparked N asleep|awake\n");
+    std::fprintf(stderr, "usage: bench_physics_profile raw|raw-lean|ours|ours-unparked N asleep|awake\n");
     return 2;
 }
 
@@ -38,8 +39,8 @@ int main(int argc, char** argv) {
     layout.bodies = std::atoi(argv[2]);
     layout.awake = std::strcmp(argv[3], "awake") == 0;
     int step = 0;
-    if (what == "raw") {
-        RawScenario raw(layout);
+    if (what == "raw" || what == "raw-lean") {
+        RawScenario raw(layout, what == "raw-lean");
         const auto advance = [&] { raw.Step(step++ * kStep); };
         for (int i = 0; i < kWarmup; ++i)
             advance();

@@ -63,23 +63,29 @@ int BenchCommand(const BenchOptions& options, std::ostream& out, std::ostream& e
         }
         count = probe.content()->sceneCount();
     }
-    out << "levels, headless with the autopilot (" << options.seconds << " s of game time each)\n";
-    out << "  index  frames   wall ms  wall s per game minute\n";
+    out << "levels, headless with each autopilot (" << options.seconds << " s of game time each)\n";
+    out << "  index  autopilot  frames   wall ms  wall s per game minute  physics  tweens  animation\n";
     for (int index = 1; index < count; ++index) {
-        std::filesystem::remove_all(dataDir);
-        Session session(config);
-        World& w = session.world();
-        w.Get<Input>().AddSource(std::make_shared<Autopilot>(w, "collect"));
-        if (!session.Begin(index)) {
-            err << "sinkhole bench: " << *session.error() << '\n';
-            continue;
+        for (const char* mode : {"collect", "avoid"}) {
+            std::filesystem::remove_all(dataDir);
+            Session session(config);
+            World& w = session.world();
+            w.Get<Input>().AddSource(std::make_shared<Autopilot>(w, mode));
+            if (!session.Begin(index)) {
+                err << "sinkhole bench: " << *session.error() << '\n';
+                continue;
+            }
+            w.profiling = true;
+            const auto t0 = std::chrono::steady_clock::now();
+            while (w.time.unscaledTime < options.seconds && !w.loadError()) w.HeadlessFrame();
+            const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            auto share = [&](Stage s) { return 100.0 * w.stageSeconds[static_cast<int>(s)] / std::max(1e-9, wall); };
+            std::snprintf(line, sizeof line, "  %5d  %-9s  %6lld  %8.1f  %22.4f  %6.1f%%  %5.1f%%  %8.1f%%\n", index,
+                          mode, static_cast<long long>(w.time.frameCount), wall * 1000.0,
+                          wall * 60.0 / std::max(1e-9, w.time.unscaledTime), share(Stage::Physics),
+                          share(Stage::Tweens), share(Stage::Animation));
+            out << line;
         }
-        const auto t0 = std::chrono::steady_clock::now();
-        while (w.time.unscaledTime < options.seconds && !w.loadError()) w.HeadlessFrame();
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        std::snprintf(line, sizeof line, "  %5d  %6lld  %8.1f  %8.4f\n", index, static_cast<long long>(w.time.frameCount),
-                      wall * 1000.0, wall * 60.0 / std::max(1e-9, w.time.unscaledTime));
-        out << line;
     }
     std::filesystem::remove_all(dataDir);
     return 0;

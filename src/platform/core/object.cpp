@@ -1,7 +1,6 @@
 #include "platform/core/object.h"
 
 #include <algorithm>
-#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/component.h"
 #include "platform/core/world.h"
@@ -41,8 +40,10 @@ void Transform::MarkDirty() {
 
 void Transform::UpdateWorld() const {
     if (!dirty_) return;
-    Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1), localScale_);
+    // T * R * S written out: the rotation's columns scaled, the translation in the last column.
+    const glm::mat3 r = glm::mat3_cast(localRotation_);
+    Mat4 local(Vec4(r[0] * localScale_.x, 0), Vec4(r[1] * localScale_.y, 0), Vec4(r[2] * localScale_.z, 0),
+               Vec4(localPosition_, 1));
     if (parent_) {
         parent_->UpdateWorld();
         world_ = parent_->world_ * local;

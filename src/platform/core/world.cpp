@@ -1,6 +1,7 @@
 #include "platform/core/world.h"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 #include "platform/core/fault.h"
@@ -69,7 +70,12 @@ void World::AddHook(Stage stage, std::function<void()> hook) {
 
 void World::RunHooks(Stage s) {
     auto& list = hooks_[static_cast<int>(s)];
+    if (list.empty()) return;
+    const auto started = profiling ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     for (size_t i = 0; i < list.size(); ++i) RunGuarded(nullptr, "engine hook", list[i]);
+    if (profiling)
+        stageSeconds[static_cast<int>(s)] +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
 void World::Emit(std::string type, nlohmann::json fields) {

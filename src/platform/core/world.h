@@ -113,6 +113,10 @@ public:
     /// Runs one frame of the headless virtual clock (one over the target frame rate).
     void HeadlessFrame() { Frame(time.HeadlessFrameTime()); }
     void AddHook(Stage stage, std::function<void()> hook);
+    /// When set, the wall seconds spent in each stage's hooks add up in `stageSeconds` (benchmarks, the
+    /// debug overlay); off, it costs one test per stage and frame.
+    bool profiling = false;
+    double stageSeconds[static_cast<int>(Stage::Count)] = {};
     /// Runs every pending start now (used by tests that drive callbacks by hand).
     void RunPendingStarts();
 

@@ -13,4 +13,20 @@ void LeanDynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
     }
 }
 
+void LeanDynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+    // Bullet's own pass resets every hit fraction, then makes contacts only for bodies with a motion
+    // threshold that move farther than it, and only when continuous collision is on.
+    bool anyContinuous = false;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        body->setHitFraction(1.f);
+        anyContinuous = anyContinuous || body->getCcdSquareMotionThreshold() != 0;
+    }
+    if (anyContinuous && getDispatchInfo().m_useContinuous) {
+        btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+        return;
+    }
+    releasePredictiveContacts(); // those of a step that had continuous bodies
+}
+
 } // namespace sinkhole::physics

@@ -110,9 +110,7 @@ void Simulation::ParkFar() {
         }
         if (++b->restingSteps < kRestingSteps) continue;
         // Anything queued for it is applied with the body in the world.
-        if (b->dead || b->shapeDirty || b->propsDirty || b->jointStep == step ||
-            b->transform->changeStamp() != b->seenStamp)
-            continue;
+        if (b->dead || b->shapeDirty || b->propsDirty || b->jointStep == step || TransformMoved(*b)) continue;
         if (!gathered) {
             GatherLiveBoxes(2 * parkMargin_); // twice the margin: what leaves does not come back at once
             gathered = true;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/physics/lean_world.h"
+
 namespace sinkhole::physics {
 namespace {
 
@@ -26,14 +28,19 @@ constexpr int kAll = btBroadphaseProxy::AllFilter;
 
 } // namespace
 
-RawScenario::RawScenario(const ScenarioLayout& layout) : layout_(layout), plan_(PlanScenario(layout)) {
+RawScenario::RawScenario(const ScenarioLayout& layout, bool leanWorld)
+    : layout_(layout), plan_(PlanScenario(layout)) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     dispatcher_->setNearCallback(SkipTriggers);
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                       config_.get());
+    if (leanWorld)
+        world_ = std::make_unique<LeanDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                     config_.get());
+    else
+        world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
+                                                           solver_.get(), config_.get());
     world_->setGravity(btVector3(0, layout.gravity, 0));
     world_->setForceUpdateAllAabbs(false);
 
@@ -180,6 +187,13 @@ int RawScenario::activeBodies() const {
     for (const auto& o : objects_)
         if (entries_[o->getUserIndex()].body && o->isActive()) ++n;
     return n;
+}
+
+std::vector<const btRigidBody*> RawScenario::bodies() const {
+    std::vector<const btRigidBody*> out;
+    for (const auto& o : objects_)
+        if (const btRigidBody* rb = btRigidBody::upcast(o.get()); rb && o.get() != hole_) out.push_back(rb);
+    return out;
 }
 
 int RawScenario::BodiesBelow(float y) const {

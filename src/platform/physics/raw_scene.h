@@ -16,7 +16,9 @@ namespace sinkhole::physics {
 
 class RawScenario {
 public:
-    explicit RawScenario(const ScenarioLayout& layout);
+    /// `leanWorld`: step on our `LeanDynamicsWorld` (lean_world.h) instead of Bullet's own world, to
+    /// tell its savings apart from the rest of our layer's.
+    explicit RawScenario(const ScenarioLayout& layout, bool leanWorld = false);
     ~RawScenario();
     RawScenario(const RawScenario&) = delete;
     RawScenario& operator=(const RawScenario&) = delete;
@@ -30,6 +32,8 @@ public:
     int activeBodies() const;
     /// Bodies whose centre is below `y`.
     int BodiesBelow(float y) const;
+    /// The dynamic bodies in the order of the layout's items.
+    std::vector<const btRigidBody*> bodies() const;
     btDiscreteDynamicsWorld& world() { return *world_; }
 
 private:

@@ -12,10 +12,10 @@ struct Segment {
 };
 
 // A sphere is a capsule whose core segment is a point.
-Segment CoreOf(const WorldShape& s) {
-    const btVector3 c = s.pose.getOrigin();
+Segment CoreOf(const WorldShape& s, const btTransform& pose) {
+    const btVector3 c = pose.getOrigin();
     if (s.kind == ShapeKind::Sphere) return {c, c, s.radius};
-    const btVector3 dir = s.pose.getBasis().getColumn(s.axis) * s.halfHeight;
+    const btVector3 dir = pose.getBasis().getColumn(s.axis) * s.halfHeight;
     return {c - dir, c + dir, s.radius};
 }
 
@@ -59,8 +59,8 @@ float PointBoxDistance2(const btVector3& local, const btVector3& half) {
 
 // The distance from a point moving along a segment to a convex box is convex in the segment
 // parameter, so a golden-section search finds its minimum.
-bool SegmentTouchesBox(const Segment& seg, const WorldShape& box) {
-    const btTransform inv = box.pose.inverse();
+bool SegmentTouchesBox(const Segment& seg, const WorldShape& box, const btTransform& boxPose) {
+    const btTransform inv = boxPose.inverse();
     const btVector3 a = inv * seg.a, b = inv * seg.b;
     const float r2 = seg.radius * seg.radius;
     const auto dist2 = [&](float t) { return PointBoxDistance2(a + (b - a) * t, box.halfExtents); };
@@ -83,9 +83,9 @@ bool SegmentTouchesBox(const Segment& seg, const WorldShape& box) {
 }
 
 // Separating axis test over the 15 candidate axes of two oriented boxes.
-bool BoxesOverlap(const WorldShape& p, const WorldShape& q) {
-    const btMatrix3x3& A = p.pose.getBasis();
-    const btMatrix3x3& B = q.pose.getBasis();
+bool BoxesOverlap(const WorldShape& p, const btTransform& pp, const WorldShape& q, const btTransform& qp) {
+    const btMatrix3x3& A = pp.getBasis();
+    const btMatrix3x3& B = qp.getBasis();
     const btVector3& ea = p.halfExtents;
     const btVector3& eb = q.halfExtents;
     float R[3][3], AbsR[3][3];
@@ -94,7 +94,7 @@ bool BoxesOverlap(const WorldShape& p, const WorldShape& q) {
             R[i][j] = A.getColumn(i).dot(B.getColumn(j));
             AbsR[i][j] = std::fabs(R[i][j]) + 1e-6f;
         }
-    const btVector3 d = q.pose.getOrigin() - p.pose.getOrigin();
+    const btVector3 d = qp.getOrigin() - pp.getOrigin();
     const float t[3] = {d.dot(A.getColumn(0)), d.dot(A.getColumn(1)), d.dot(A.getColumn(2))};
     for (int i = 0; i < 3; ++i) {
         const float rb = eb[0] * AbsR[i][0] + eb[1] * AbsR[i][1] + eb[2] * AbsR[i][2];
@@ -119,11 +119,16 @@ bool BoxesOverlap(const WorldShape& p, const WorldShape& q) {
 } // namespace
 
 bool ShapesOverlap(const WorldShape& a, const WorldShape& b) {
+    return ShapesOverlap(a, a.pose, b, b.pose);
+}
+
+bool ShapesOverlap(const WorldShape& a, const btTransform& poseA, const WorldShape& b,
+                   const btTransform& poseB) {
     const bool boxA = a.kind == ShapeKind::Box, boxB = b.kind == ShapeKind::Box;
-    if (boxA && boxB) return BoxesOverlap(a, b);
-    if (boxA) return SegmentTouchesBox(CoreOf(b), a);
-    if (boxB) return SegmentTouchesBox(CoreOf(a), b);
-    const Segment p = CoreOf(a), q = CoreOf(b);
+    if (boxA && boxB) return BoxesOverlap(a, poseA, b, poseB);
+    if (boxA) return SegmentTouchesBox(CoreOf(b, poseB), a, poseA);
+    if (boxB) return SegmentTouchesBox(CoreOf(a, poseA), b, poseB);
+    const Segment p = CoreOf(a, poseA), q = CoreOf(b, poseB);
     const float reach = p.radius + q.radius;
     return SegmentSegmentDistance2(p, q) <= reach * reach;
 }

@@ -21,5 +21,8 @@ struct WorldShape {
 
 /// True when the two closed shapes share at least one point.
 bool ShapesOverlap(const WorldShape& a, const WorldShape& b);
+/// The same with the shapes placed at the given poses (their own `pose` is not read).
+bool ShapesOverlap(const WorldShape& a, const btTransform& poseA, const WorldShape& b,
+                   const btTransform& poseB);
 
 } // namespace sinkhole::physics

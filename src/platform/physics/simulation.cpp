@@ -22,7 +22,7 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
     if (IsTrigger(o0) || IsTrigger(o1)) return; // triggers are decided without contact generation
     const auto* s0 = static_cast<const SimObject*>(o0->getUserPointer());
     const auto* s1 = static_cast<const SimObject*>(o1->getUserPointer());
-    if (s0 && s1 && s0->single && s1->single && s0->single->hasIgnores && s1->single->hasIgnores &&
+    if (o0->getUserIndex2() == kMayIgnore && o1->getUserIndex2() == kMayIgnore &&
         s0->sim->IsIgnored(s0->single->serial, s1->single->serial))
         return;
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
@@ -45,9 +45,6 @@ btTransform ColliderWorldPose(const Collider& c, Vec3 scale) {
 
 btTransform ToBt(Vec3 p, Quat q) {
     return btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z));
-}
-Quat ToQuat(const btQuaternion& q) {
-    return Quat(q.w(), q.x(), q.y(), q.z());
 }
 
 int MaskOf(int group) {
@@ -240,7 +237,10 @@ void Simulation::Ignore(Collider& a, Collider& b, bool ignore) {
             if (--ignoreCounts_[s] == 0) ignoreCounts_.erase(s);
     }
     for (Collider* c : {&a, &b})
-        if (c->state_) c->state_->hasIgnores = ignoreCounts_.count(c->serial_) > 0;
+        if (ColliderState* s = c->state_) {
+            s->hasIgnores = ignoreCounts_.count(c->serial_) > 0;
+            if (s->carrier()->object) MarkIgnores(*s->carrier());
+        }
     pendingCleans_.emplace_back(Ref<Collider>(a), Ref<Collider>(b));
     structureDirty_ = true;
 }
@@ -319,7 +319,12 @@ BodyState* Simulation::NearestBody(const Transform& t) const {
     return nullptr;
 }
 
+void Simulation::MarkIgnores(SimObject& o) {
+    o.object->setUserIndex2(o.single && o.single->hasIgnores ? kMayIgnore : 0);
+}
+
 void Simulation::Detach(ColliderState& s) {
+    attachmentsChanged_ = true;
     if (s.body && s.body->parked) ForgetParked(*s.body); // rebuilt in this step, back in the world
     RemoveObject(s.own);
     if (s.body) {
@@ -331,6 +336,7 @@ void Simulation::Detach(ColliderState& s) {
 }
 
 void Simulation::Attach(ColliderState& s, BodyState* body) {
+    attachmentsChanged_ = true;
     s.body = body;
     s.isTrigger = s.collider->isTrigger();
     s.watched = !body || body->transform != s.transform;
@@ -407,6 +413,7 @@ void Simulation::PlaceOwnObject(ColliderState& s) {
     o.setCollisionFlags(flags);
     o.setCollisionShape(s.shape.get());
     s.own.single = &s;
+    MarkIgnores(s.own);
     s.own.body = s.body;
     s.own.role = !s.body ? (trigger ? SimObject::Role::StaticTrigger : SimObject::Role::StaticSolid)
                          : SimObject::Role::BodyTrigger;
@@ -442,6 +449,7 @@ void Simulation::RebuildBody(BodyState& b) {
         std::fabs(b.solids[0]->local.getRotation().w()) > 1 - 1e-7f) {
         shape = b.solids[0]->shape.get();
         b.sim.single = b.solids[0];
+        b.solids[0]->local.setIdentity(); // what Bullet uses for the body's only shape
     } else if (!b.solids.empty()) {
         b.compound = std::make_unique<btCompoundShape>(b.solids.size() > 8);
         for (ColliderState* s : b.solids)
@@ -449,9 +457,11 @@ void Simulation::RebuildBody(BodyState& b) {
         shape = b.compound.get();
     }
     body.setCollisionShape(shape);
+    MarkIgnores(b.sim);
     ApplyBodyProperties(b);
     AddObject(b.sim, b.kinematic ? kKinematicSolid : kDynamicSolid);
     b.seenStamp = b.transform->changeStamp();
+    b.writtenUnread = false;
     for (ColliderState* t : b.triggers) {
         RemoveObject(t->own);
         PlaceOwnObject(*t);
@@ -484,7 +494,9 @@ void Simulation::RemoveDeadBodies() {
             s->body = nullptr, s->ownerDirty = true;
         }
     }
-    if (any) std::erase_if(bodies_, [](const std::unique_ptr<BodyState>& b) { return b->dead; });
+    if (!any) return;
+    std::erase_if(bodies_, [](const std::unique_ptr<BodyState>& b) { return b->dead; });
+    attachmentsChanged_ = true;
 }
 
 void Simulation::ApplyChanges() {
@@ -523,6 +535,18 @@ void Simulation::ApplyChanges() {
         }
         std::stable_sort(writeOrder_.begin(), writeOrder_.end(),
                          [](const BodyState* x, const BodyState* y) { return x->depth < y->depth; });
+    }
+    if (attachmentsChanged_) {
+        attachmentsChanged_ = false;
+        watched_.clear();
+        for (auto& c : colliders_)
+            if (c->watched) watched_.push_back(c.get());
+        for (auto& b : bodies_) {
+            b->hasWatched = false;
+            for (auto* list : {&b->solids, &b->triggers})
+                for (const ColliderState* s : *list)
+                    b->hasWatched = b->hasWatched || s->watched;
+        }
     }
     UpdateJoints();
     ApplyPendingCleans();

@@ -3,6 +3,7 @@
 // Private to the physics module.
 #include <btBulletDynamicsCommon.h>
 
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -29,6 +30,10 @@ enum Group : int {
     kDynamicSolid = 16,
 };
 int MaskOf(int group);
+
+/// A Bullet object's second user index holds this when its only collider has ignored contacts, so
+/// the near callback looks ignores up for those pairs alone.
+constexpr int kMayIgnore = 1;
 
 /// One object in Bullet's world: a static collider, a trigger, or a body's rigid body.
 struct SimObject {
@@ -58,7 +63,7 @@ struct ColliderState {
     uint64_t seenStamp = 0;
     Vec3 seenScale{1};
     std::unique_ptr<btCollisionShape> shape;
-    WorldShape exact;                               ///< pose relative to the simulation object
+    WorldShape exact; ///< its size; the pose is taken from the simulation object (ExactPoseOf)
     btTransform local = btTransform::getIdentity(); ///< shape pose relative to its owner's pose
     std::unique_ptr<btCollisionObject> ownObject;   ///< static colliders and triggers of bodies
     SimObject own;
@@ -76,6 +81,13 @@ struct BodyState {
     int depth = 0;
     Transform* transform = nullptr;
     uint64_t seenStamp = 0;
+    /// The last write-back left the transform unread (a root whose colliders are all on its own
+    /// object), so a later write need not change its stamp: the local pose and scale as written tell it.
+    bool writtenUnread = false;
+    bool hasWatched = false; ///< some collider of it sits on another object (checked every step)
+    Vec3 writtenPosition{0};
+    Quat writtenRotation{1, 0, 0, 0};
+    Vec3 writtenScale{1};
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btSphereShape> placeholder;
@@ -105,7 +117,13 @@ inline btVector3 ToBt(Vec3 v) {
 inline Vec3 ToVec(const btVector3& v) {
     return {v.x(), v.y(), v.z()};
 }
-Quat ToQuat(const btQuaternion& q);
+inline Quat ToQuat(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
+/// Bit for bit: a value written and read back unchanged compares equal, NaN included.
+template <class T> bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 class Simulation {
 public:
@@ -152,6 +170,7 @@ private:
     void ApplyBodyProperties(BodyState& b);
     void PlaceOwnObject(ColliderState& s);
     void AddObject(SimObject& o, int group);
+    void MarkIgnores(SimObject& o);
     void RemoveObject(SimObject& o);
     void UpdateJoints();
     void CreateConstraint(JointState& j);
@@ -160,6 +179,16 @@ private:
     // the step (simulation_step.cpp)
     void SyncFromTransforms();
     void SyncBody(BodyState& b);
+    /// Whether the body's transform may have changed since the physics last saw it. A write to a
+    /// transform nobody has read since it last changed keeps its stamp, so after a write-back left
+    /// unread the local pose tells instead (the transform is a root: local is world).
+    static bool TransformMoved(const BodyState& b) {
+        const Transform& t = *b.transform;
+        if (t.changeStamp() != b.seenStamp) return true;
+        if (!b.writtenUnread) return false;
+        return t.parent() || !SameBits(t.localPosition(), b.writtenPosition) ||
+               !SameBits(t.localRotation(), b.writtenRotation) || !SameBits(t.localScale(), b.writtenScale);
+    }
     void SyncWatched(ColliderState& s);
     void WriteBack();
     void MoveBodyTriggers(BodyState& b);
@@ -167,7 +196,7 @@ private:
     void Deliver();
     bool Reportable(const ColliderState& s) const;
     void Notify(GameObject& target, Collider& other, bool enter);
-    WorldShape ExactShapeOf(const ColliderState& s) const;
+    static const btTransform& ExactPoseOf(const ColliderState& s, btTransform& scratch);
     // parking (parking.cpp)
     void UnparkNear();
     void ParkFar();
@@ -194,10 +223,12 @@ private:
     std::vector<std::unique_ptr<ColliderState>> colliders_;
     std::vector<std::unique_ptr<BodyState>> bodies_;
     std::vector<std::unique_ptr<JointState>> joints_;
-    std::vector<BodyState*> writeOrder_; ///< dynamic bodies, parents before children
+    std::vector<BodyState*> writeOrder_;  ///< dynamic bodies, parents before children
+    std::vector<ColliderState*> watched_; ///< colliders whose transforms are checked every step
     bool structureDirty_ = false;
     bool bodiesChanged_ = false;
     bool writeOrderDirty_ = false;
+    bool attachmentsChanged_ = false; ///< watched_ and BodyState::hasWatched are out of date
     uint32_t nextSerial_ = 1;
 
     std::unordered_set<uint64_t> ignored_;

@@ -13,9 +13,12 @@ btTransform PoseOf(const Transform& t) {
     return ToBt(t.position(), t.rotation());
 }
 
+// Within a micrometre and a few microradians. Rotations compare by their quaternions (q and -q are
+// one rotation): a dot product near 1 cannot tell angles below a milliradian apart in floats.
 bool SamePose(const btTransform& a, const btTransform& b) {
+    const btQuaternion qa = a.getRotation(), qb = b.getRotation();
     return (a.getOrigin() - b.getOrigin()).length2() < 1e-12f &&
-           a.getRotation().dot(b.getRotation()) > 1 - 1e-9f;
+           std::min((qa - qb).length2(), (qa + qb).length2()) < 1e-12f;
 }
 
 } // namespace
@@ -33,11 +36,8 @@ void Simulation::Step(float seconds) {
     ParkFar();
     stats_.steps += 1;
     stats_.bodies = static_cast<int>(bodies_.size());
-    stats_.activeBodies = 0;
-    for (const auto& b : bodies_)
-        if (b->sim.inWorld && b->body->isActive()) ++stats_.activeBodies;
     stats_.staticColliders = 0;
-    for (const auto& c : colliders_)
+    for (const ColliderState* c : watched_)
         if (!c->dead && !c->body) ++stats_.staticColliders;
     stats_.pairs = broadphase_->getOverlappingPairCache()->getNumOverlappingPairs();
     stats_.triggerPairs = static_cast<int>(tracker_.candidates().size());
@@ -52,31 +52,34 @@ void Simulation::Step(float seconds) {
 void Simulation::SyncFromTransforms() {
     for (auto& b : bodies_) {
         if (b->dead) continue;
+        const bool moved = TransformMoved(*b);
         if (b->parked) {
             // Game code moved or woke it: it is back before anything reads or steps it.
-            if (b->transform->changeStamp() == b->seenStamp && !b->body->isActive()) continue;
+            if (!moved && !b->body->isActive()) continue;
             Unpark(*b);
         }
-        if (b->sim.inWorld) SyncBody(*b);
-    }
-    for (auto& c : colliders_)
-        if (!c->dead && c->watched && c->transform->changeStamp() != c->seenStamp) SyncWatched(*c);
-}
-
-void Simulation::SyncBody(BodyState& b) {
-    btRigidBody& body = *b.body;
-    if (b.transform->changeStamp() == b.seenStamp) {
-        // A kinematic body that stood still rests, so the broadphase need not refresh it.
-        if (b.kinematic && body.isActive()) {
+        if (!b->sim.inWorld) continue;
+        if (moved) {
+            SyncBody(*b);
+        } else if (b->kinematic && b->body->isActive()) {
+            // A kinematic body that stood still rests, so the broadphase need not refresh it.
+            btRigidBody& body = *b->body;
             body.setLinearVelocity(btVector3(0, 0, 0));
             body.setAngularVelocity(btVector3(0, 0, 0));
             body.setInterpolationWorldTransform(body.getWorldTransform());
             body.forceActivationState(ISLAND_SLEEPING);
         }
-        return;
     }
+    for (ColliderState* c : watched_)
+        if (!c->dead && c->transform->changeStamp() != c->seenStamp) SyncWatched(*c);
+}
+
+// The body's transform moved (TransformMoved): it leads.
+void Simulation::SyncBody(BodyState& b) {
+    btRigidBody& body = *b.body;
     const btTransform pose = PoseOf(*b.transform); // reading cleans the transform, so later writes stamp it
     b.seenStamp = b.transform->changeStamp();
+    b.writtenUnread = false;
     const Vec3 scale = glm::abs(b.transform->lossyScale());
     for (ColliderState* s : b.solids)
         if (!s->watched && glm::any(glm::notEqual(scale, s->seenScale)))
@@ -151,15 +154,33 @@ void Simulation::MoveBodyTriggers(BodyState& b) {
 
 void Simulation::WriteBack() {
     // Parents first: a child's world pose is set after its parent's has moved.
+    bool anyRead = false;
+    int active = 0;
     for (BodyState* b : writeOrder_) {
-        if (b->dead || b->kinematic || !b->sim.inWorld || !b->body->isActive()) continue;
+        if (b->dead || !b->sim.inWorld || !b->body->isActive()) continue;
+        ++active;
+        if (b->kinematic) continue;
         const btTransform& pose = b->body->getWorldTransform();
-        b->transform->SetPositionAndRotation(ToVec(pose.getOrigin()), ToQuat(pose.getRotation()));
+        Transform& t = *b->transform;
+        t.SetPositionAndRotation(ToVec(pose.getOrigin()), ToQuat(pose.getRotation()));
         ++b->sim.poseVersion;
-        MoveBodyTriggers(*b);
+        if (!b->triggers.empty()) MoveBodyTriggers(*b);
+        // A root with all its colliders on its own object need not be read back (that would build its
+        // world matrix): what was written tells a later write apart (TransformMoved).
+        b->writtenUnread = !t.parent() && !b->hasWatched;
+        if (b->writtenUnread) {
+            b->seenStamp = t.changeStamp();
+            b->writtenPosition = t.localPosition();
+            b->writtenRotation = t.localRotation();
+            b->writtenScale = t.localScale();
+        } else {
+            anyRead = true;
+        }
     }
+    stats_.activeBodies = active;
+    if (!anyRead) return;
     for (BodyState* b : writeOrder_) {
-        if (b->dead || b->kinematic || !b->sim.inWorld || !b->body->isActive()) continue;
+        if (b->dead || b->kinematic || !b->sim.inWorld || !b->body->isActive() || b->writtenUnread) continue;
         b->transform->position();
         b->seenStamp = b->transform->changeStamp();
         for (auto* list : {&b->solids, &b->triggers})
@@ -173,13 +194,14 @@ void Simulation::WriteBack() {
 
 // --- triggers ----------------------------------------------------------------------------------------
 
-WorldShape Simulation::ExactShapeOf(const ColliderState& s) const {
-    WorldShape w = s.exact;
-    if (s.body && !s.isTrigger)
-        w.pose = s.body->body->getWorldTransform() * s.local;
-    else
-        w.pose = s.ownObject->getWorldTransform();
-    return w;
+// The collider's world pose for the exact test: its own object's, its body's when it is the body's
+// whole shape (its local pose is then the identity), else composed into `scratch`.
+const btTransform& Simulation::ExactPoseOf(const ColliderState& s, btTransform& scratch) {
+    if (!s.body || s.isTrigger) return s.ownObject->getWorldTransform();
+    const btTransform& body = s.body->body->getWorldTransform();
+    if (s.body->sim.single == &s) return body;
+    scratch = body * s.local;
+    return scratch;
 }
 
 bool Simulation::Reportable(const ColliderState& s) const {
@@ -217,7 +239,10 @@ void Simulation::DecideTriggers() {
                     ColliderState* x = la[i];
                     ColliderState* y = lb[j];
                     if (!x->isTrigger && !y->isTrigger) continue;
-                    if (!ShapesOverlap(ExactShapeOf(*x), ExactShapeOf(*y))) continue;
+                    btTransform scratchX, scratchY;
+                    if (!ShapesOverlap(x->exact, ExactPoseOf(*x, scratchX), y->exact,
+                                       ExactPoseOf(*y, scratchY)))
+                        continue;
                     if (x->serial > y->serial) std::swap(x, y);
                     cand.cached.push_back({(uint64_t(x->serial) << 32) | y->serial, x, y});
                 }

@@ -19,6 +19,20 @@ TEST(Physics, BodyComesToRestOnTheGroundAndSleeps) {
     EXPECT_EQ(w.physics.stats().activeBodies, 0);
 }
 
+// Writing a body's own pose back (a game's "keep it where it is") does not move it, so it sleeps on.
+TEST(Physics, WritingTheSamePoseKeepsABodyAsleep) {
+    PhysicsWorld w;
+    w.Ground();
+    auto& box = w.Make("Box", Vec3(0, 1, 0), Kind::Dynamic);
+    box.transform().SetEulerAngles(Vec3(0, 30, 0));
+    w.Steps(250);
+    ASSERT_TRUE(box.attachedRigidbody()->IsSleeping());
+    Transform& t = box.transform();
+    t.SetPositionAndRotation(t.position(), t.rotation());
+    w.Steps(1);
+    EXPECT_TRUE(box.attachedRigidbody()->IsSleeping());
+}
+
 // Impulses act at once: the velocity reads the change right after the call.
 TEST(Physics, ImpulsesChangeTheVelocityAtOnce) {
     struct Case {
@@ -92,6 +106,51 @@ TEST(Physics, TransformWriteTeleportsAndAncestorCarriesKeepingVelocity) {
     EXPECT_NEAR(box.transform().position().x, -19.8f, 1e-4f);
     EXPECT_NEAR(box.transform().position().y, 1, 1e-4f);
 }
+
+// After a step the physics writes a body's pose and leaves its transform unread; game code may then
+// write it without reading it first. Every such write must still reach the body.
+struct UnreadWrite {
+    const char* name;
+    void (*write)(Transform& box, Transform& carrier);
+    void (*check)(const Transform& box, const std::vector<std::string>& volumeHeard);
+};
+
+class PhysicsUnreadWrite : public ::testing::TestWithParam<UnreadWrite> {};
+
+TEST_P(PhysicsUnreadWrite, ReachesTheBody) {
+    PhysicsWorld w(Vec3(0));
+    GameObject& carrier = w.world.CreateObject("Carrier");
+    carrier.transform().SetPosition(Vec3(0, 0, 50));
+    auto& volume = w.Make("Volume", Vec3(3, 5, 0), Kind::Static, true);
+    auto& box = w.Make("Box", Vec3(0, 5, 0), Kind::Dynamic);
+    box.gameObject().GetComponent<Rigidbody>()->SetVelocity(Vec3(1, 0, 0));
+    w.Steps(3); // written back three times, read by nobody
+    GetParam().write(box.transform(), carrier.transform());
+    w.Steps(1);
+    GetParam().check(box.transform(), PhysicsWorld::Heard(volume));
+}
+
+const UnreadWrite kUnreadWrites[] = {
+    {"Position", [](Transform& box, Transform&) { box.SetPosition(Vec3(-20, 1, 0)); },
+     [](const Transform& box, const auto&) {
+         EXPECT_NEAR(box.position().x, -19.98f, 1e-4f);
+         EXPECT_NEAR(box.position().y, 1, 1e-4f);
+     }},
+    {"LocalPosition", [](Transform& box, Transform&) { box.SetLocalPosition(Vec3(0, 9, 0)); },
+     [](const Transform& box, const auto&) { EXPECT_NEAR(box.position().y, 9, 1e-4f); }},
+    {"Rotation", [](Transform& box, Transform&) { box.SetEulerAngles(Vec3(0, 90, 0)); },
+     [](const Transform& box, const auto&) {
+         EXPECT_NEAR(std::abs(glm::dot(box.rotation(), QuatFromEuler(Vec3(0, 90, 0)))), 1, 1e-5f);
+     }},
+    // Grown to 5 units the box reaches the volume 3 units away.
+    {"Scale", [](Transform& box, Transform&) { box.SetLocalScale(Vec3(5)); },
+     [](const Transform&, const auto& heard) { EXPECT_EQ(heard, std::vector<std::string>{"enter:Box"}); }},
+    {"Parent", [](Transform& box, Transform& carrier) { box.SetParent(&carrier, false); },
+     [](const Transform& box, const auto&) { EXPECT_NEAR(box.position().z, 50, 1e-4f); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Writes, PhysicsUnreadWrite, ::testing::ValuesIn(kUnreadWrites),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // The hole and its magnet grow by scaling: a collider's size follows its object's scale.
 TEST(Physics, ScaleChangesTakeEffect) {

@@ -1,0 +1,106 @@
+// Our lean dynamics world leaves out work whose outcome is never read; stepping on it must give
+// what Bullet's own world gives, bit for bit: with bodies awake, asleep, and moving fast enough
+// for continuous collision, which the lean world must then still do.
+#include "platform/physics/lean_world.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/physics/raw_scene.h"
+
+namespace sinkhole::physics {
+namespace {
+
+bool SameBits(const btTransform& a, const btTransform& b) {
+    btTransformFloatData x, y;
+    a.serializeFloat(x);
+    b.serializeFloat(y);
+    return std::memcmp(&x, &y, sizeof x) == 0;
+}
+
+struct Layout {
+    const char* name;
+    bool awake;
+};
+
+class PhysicsLeanWorld : public ::testing::TestWithParam<Layout> {};
+
+TEST_P(PhysicsLeanWorld, StepsTheScenarioAsBulletsOwnWorldDoes) {
+    ScenarioLayout layout;
+    layout.bodies = 96;
+    layout.triggers = 20;
+    layout.holeSpeed = 6;
+    layout.awake = GetParam().awake;
+    RawScenario plain(layout), lean(layout, true);
+    for (int i = 0; i < 300; ++i) {
+        plain.Step(i * 0.02);
+        lean.Step(i * 0.02);
+    }
+    EXPECT_GT(plain.BodiesBelow(-2), 0) << "the hole swallowed nothing";
+    const auto a = plain.bodies(), b = lean.bodies();
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        ASSERT_TRUE(SameBits(a[i]->getWorldTransform(), b[i]->getWorldTransform())) << "body " << i;
+        ASSERT_EQ(a[i]->getActivationState(), b[i]->getActivationState()) << "body " << i;
+    }
+    EXPECT_EQ(plain.enters(), lean.enters());
+    EXPECT_EQ(plain.exits(), lean.exits());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, PhysicsLeanWorld,
+                         ::testing::Values(Layout{"asleep", false}, // most bodies sleep after a second
+                                           Layout{"awake", true}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// A ball fired at a thin wall passes through it unless continuous collision catches it.
+struct Shot {
+    explicit Shot(bool leanWorld) {
+        if (leanWorld)
+            world = std::make_unique<LeanDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
+        else
+            world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
+        world->setGravity(btVector3(0, 0, 0));
+        wall.setCollisionShape(&wallShape);
+        wall.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, 0, 5)));
+        world->addCollisionObject(&wall);
+        btVector3 inertia;
+        ballShape.calculateLocalInertia(1, inertia);
+        ball = std::make_unique<btRigidBody>(1, nullptr, &ballShape, inertia);
+        ball->setLinearVelocity(btVector3(0, 0, 400)); // 8 units per step, the wall is 0.1 thick
+        ball->setCcdMotionThreshold(0.1f);
+        ball->setCcdSweptSphereRadius(0.2f);
+        world->addRigidBody(ball.get());
+    }
+    ~Shot() {
+        world->removeRigidBody(ball.get());
+        world->removeCollisionObject(&wall);
+    }
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    btBoxShape wallShape{btVector3(5, 5, 0.05f)};
+    btSphereShape ballShape{0.25f};
+    btCollisionObject wall;
+    std::unique_ptr<btRigidBody> ball;
+};
+
+TEST(PhysicsLeanWorld, KeepsContinuousCollisionForBodiesThatAskForIt) {
+    Shot plain(false), lean(true);
+    for (int i = 0; i < 10; ++i) {
+        plain.world->stepSimulation(0.02f, 0, 0.02f);
+        lean.world->stepSimulation(0.02f, 0, 0.02f);
+        // Its predictive contact slows the ball in the very step it reaches the wall.
+        ASSERT_EQ(plain.ball->getLinearVelocity(), lean.ball->getLinearVelocity()) << "step " << i;
+        ASSERT_TRUE(SameBits(plain.ball->getWorldTransform(), lean.ball->getWorldTransform()))
+            << "step " << i;
+    }
+    EXPECT_LT(lean.ball->getWorldTransform().getOrigin().z(), 5) << "the ball went through the wall";
+}
+
+} // namespace
+} // namespace sinkhole::physics
