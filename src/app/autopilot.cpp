@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "flow/hole_manager.h"
+#include "pickups/prop_rotation.h"
 #include "platform/render/renderer.h"
 #include "platform/track/track.h"
 #include "platform/ui/ui.h"
@@ -31,11 +32,13 @@ constexpr float kMouthHalfWidth = 0.95f;
 constexpr float kMouthFront = 0.95f;
 constexpr float kMouthBack = 1.2f;
 
-// Half widths the bot reads things by, per unit of the object's scale.
+// Half widths the bot reads things by (an item's per unit of its scale).
 constexpr float kItemSize = 0.5f;
 constexpr float kEnemySize = 0.4f;
 constexpr float kBombSize = 0.55f;
 constexpr float kSawSize = 0.9f;
+constexpr float kPickupSize = 0.7f;
+constexpr float kPickupWorth = 6; // a magnet pickup counts as this many items
 
 float Weight(float ahead) {
     return 1.0f / (1.0f + std::max(ahead, 0.0f) / 10.0f);
@@ -130,7 +133,10 @@ void Autopilot::LookAhead(const PlayerMovement& runner) {
         const TagId tag = o->tagId();
         const bool hazard = tag == bomb_ || tag == saw_;
         const bool prey = tag == collectible_ || tag == enemy_;
-        if (!hazard && !prey) {
+        // A magnet pickup spins on the road untagged: worth a detour for `collect`.
+        const PropRotation* pickup = hazard || prey ? nullptr : o->GetComponent<PropRotation>();
+        if (pickup && pickup->Used) continue;
+        if (!hazard && !prey && !pickup) {
             for (const Transform* child : o->transform().children())
                 walk_.push_back(&child->gameObject());
             continue;
@@ -140,11 +146,13 @@ void Autopilot::LookAhead(const PlayerMovement& runner) {
         if (ahead < -3 || ahead > kLookAhead) continue;
         const TrackSample there = track->Sample(here + ahead);
         const float side = glm::dot(p - there.position, there.right);
-        const float size = tag == collectible_ ? kItemSize * o->transform().lossyScale().x
-                           : tag == enemy_     ? kEnemySize
-                           : tag == bomb_      ? kBombSize
-                                               : kSawSize;
-        seen_.push_back({ahead, side, size, collect_ && prey, hazard});
+        const float size = pickup                ? kPickupSize
+                           : tag == collectible_ ? kItemSize * o->transform().lossyScale().x
+                           : tag == enemy_       ? kEnemySize
+                           : tag == bomb_        ? kBombSize
+                                                 : kSawSize;
+        const float worth = pickup ? kPickupWorth : 1.0f;
+        seen_.push_back({ahead, side, size, collect_ && !hazard, hazard, worth});
     }
 }
 
@@ -164,7 +172,7 @@ float Autopilot::ChooseTarget(const std::vector<Sighting>& seen, float x, float 
                 // Swallowed when it meets the front of the hole with its middle over the opening.
                 const float t = std::max(s.ahead - holeRadius, 0.0f) / speed;
                 if (std::fabs(s.side - at(c, t)) < kMouthHalfWidth * holeRadius + s.radius * 0.5f)
-                    score += Weight(s.ahead);
+                    score += s.worth * Weight(s.ahead);
                 continue;
             }
             // A hazard is dangerous for as long as it runs alongside the hole's mouth, from its front
@@ -176,7 +184,8 @@ float Autopilot::ChooseTarget(const std::vector<Sighting>& seen, float x, float 
             const float reach = kMouthHalfWidth * holeRadius + s.radius + kHazardMargin;
             const float closest = s.side < lo ? lo - s.side : s.side > hi ? s.side - hi : 0.0f;
             if (closest < reach)
-                score -= (s.deadly ? kHazardWeight : kShunWeight) * Weight(s.ahead) * (2 - closest / reach);
+                score -= (s.deadly ? kHazardWeight : kShunWeight * s.worth) * Weight(s.ahead) *
+                         (2 - closest / reach);
         }
         if (score > bestScore + 1e-4f) {
             bestScore = score;

@@ -4,10 +4,11 @@
 /// panel, presses the panel's button after 1 s.
 ///
 /// Steering reads the scene as a player sees it: the objects tagged "Collectible", "Enemy", "Bomb"
-/// and "Saw" on the road ahead, placed by how far ahead they are and how far to the side of the
-/// player's own place on the road, the size of the hole, and how fast the road comes. `collect`
-/// swallows what it can and shuns bombs and saws; `avoid` steers clear of everything. It is
-/// deterministic: it reads no clock but the frame's time and draws no random numbers.
+/// and "Saw" and the spinning magnet pickups on the road ahead, placed by how far ahead they are and
+/// how far to the side of the player's own place on the road, the size of the hole, and how fast the
+/// road comes. `collect` swallows what it can (magnets too) and shuns bombs and saws; `avoid` steers
+/// clear of everything. It is deterministic: it reads no clock but the frame's time and draws no
+/// random numbers.
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ public:
     Autopilot(World& world, std::string mode);
     void Poll(Input& input, double now) override;
 
+private:
     /// Something on the road ahead as the bot sees it.
     struct Sighting {
         float ahead;  ///< world units along the road in front of the player (negative: just behind)
@@ -35,16 +37,17 @@ public:
         float radius; ///< half its width, world units
         bool wanted;  ///< to be swallowed (else to be kept clear of)
         bool deadly;  ///< a bomb or a saw: kept clear of before anything else
+        float worth;  ///< how many items it counts as, to take or to shun
     };
     /// The place across the road (within ±`clamp`) to head for, given the player's place `x`, the
     /// hole's radius, the road's speed and the bot's sideways speed (both units per second).
     static float ChooseTarget(const std::vector<Sighting>& seen, float x, float clamp, float holeRadius,
                               float forwardSpeed, float sideSpeed);
 
-private:
     enum class Finger { Up, Placed, Down };
     void Tap(Input& input, Vec2 pixels, double now);
-    /// True when it fed the input this frame (a release, a panel press or the starting tap).
+    /// True while there is no run to steer: a release to send, a result panel, a round not started;
+    /// it deals with those itself.
     bool HandleRound(Input& input, double now);
     void Steer(Input& input, PlayerMovement& runner);
     void LookAhead(const PlayerMovement& runner);

@@ -449,12 +449,13 @@ void World::FlushDestroys() {
                     StopRoutinesOf(*c);
                     Disable(*c);
                 }
+            // Every component of the tree leaves the world's lists; only awoken ones hear OnDestroy.
             for (GameObject* t : tree)
-                for (auto& c : t->components_)
-                    if (c->awoken_ && !c->destroyDone_) {
-                        c->destroyDone_ = true;
-                        RunGuarded(c.get(), "OnDestroy", [&] { c->OnDestroy(); });
-                    }
+                for (auto& c : t->components_) {
+                    if (c->destroyDone_) continue;
+                    c->destroyDone_ = true;
+                    if (c->awoken_) RunGuarded(c.get(), "OnDestroy", [&] { c->OnDestroy(); });
+                }
             dyingObjects.push_back(o);
         }
         for (HandleId id : components) {

@@ -470,7 +470,10 @@ void Simulation::RebuildBody(BodyState& b) {
 
 void Simulation::RemoveDeadColliders() {
     for (auto& c : colliders_)
-        if (c->dead) Detach(*c);
+        if (c->dead) {
+            Detach(*c);
+            std::erase(moved_, &c->own); // the parking look-out must not read the freed state
+        }
     std::erase_if(colliders_, [](const std::unique_ptr<ColliderState>& c) { return c->dead; });
 }
 
@@ -480,6 +483,7 @@ void Simulation::RemoveDeadBodies() {
         if (!b->dead) continue;
         any = true;
         if (b->parked) ForgetParked(*b);
+        std::erase(moved_, &b->sim);
         for (auto& j : joints_)
             if ((j->a == b.get() || j->b == b.get()) && j->constraint) {
                 dynamics_->removeConstraint(j->constraint.get());

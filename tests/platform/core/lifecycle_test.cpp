@@ -214,3 +214,19 @@ TEST(Lifecycle, ComponentsCreatedDuringUpdateStartNextFrame) {
     t.Frames(1);
     EXPECT_EQ(j.lines[0], "Spawned.Start");
 }
+
+TEST(Lifecycle, DestroyingAnObjectThatNeverWokeLeavesNothingBehindInTheUpdateLists) {
+    Journal j;
+    test::TestWorld t;
+    GameObject& sleeper = t.world.CreateObject("Sleeper");
+    sleeper.SetActive(false);
+    AddRecorder(sleeper, j); // never awoken: its object was never active
+    t.Frames(1);
+    t.world.Destroy(sleeper);
+    t.Frames(1);
+    // Components created later are merged into the same sorted lists; a freed entry would be read here.
+    for (int i = 0; i < 50; ++i) AddRecorder(t.world.CreateObject("Later" + std::to_string(i)), j);
+    t.Frames(2);
+    EXPECT_EQ(std::count(j.lines.begin(), j.lines.end(), "Sleeper.OnDestroy"), 0) << "it never woke";
+    EXPECT_EQ(std::count(j.lines.begin(), j.lines.end(), "Later49.Update"), 2);
+}
