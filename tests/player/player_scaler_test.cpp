@@ -4,6 +4,7 @@
 
 #include "economy/button_closer.h"
 #include "pickups/core.h"
+#include "pickups/doll.h"
 #include "platform/ui/components.h"
 #include "player/player_scaler.h"
 #include "player_world.h"
@@ -175,7 +176,7 @@ TEST(PlayerScaler, LabelShowsTheTotalAndLossesTakeOnePoint) {
     Core::Bombevent.Raise();
     EXPECT_EQ(g.label.text, "1.5");
     g.scaler.redusescore();
-    g.scaler.redusescore();
+    Doll::OnRedusepoints.Raise(); // a battery moved into a toy
     EXPECT_EQ(g.label.text, "-0.5") << "the score may go negative";
     EXPECT_FLOAT_EQ(g.scaler.ScalePoints, 0) << "losses never touch the scale points";
 
