@@ -82,15 +82,15 @@ void AutoTangents(Track& t) {
 }
 
 /// One channel of a track: an array of [time, value] keys, or an object with the keys and a curve.
-bool ParseChannel(const nlohmann::json& spec, Channel channel, const std::string& place, float length,
+bool ParseChannel(const nlohmann::json& entry, Channel channel, const std::string& place, float length,
                   Track& out, ProblemSink& sink) {
     const size_t before = sink.count();
-    const nlohmann::json* keys = &spec;
+    const nlohmann::json* keys = &entry;
     bool flat = false;
     out.channel = channel;
-    if (spec.is_object()) {
-        CheckKeys(spec, {"keys", "curve", "tangents"}, place, sink);
-        if (auto c = spec.find("curve"); c != spec.end()) {
+    if (entry.is_object()) {
+        CheckKeys(entry, {"keys", "curve", "tangents"}, place, sink);
+        if (auto c = entry.find("curve"); c != entry.end()) {
             if (*c == "linear")
                 out.curve = Curve::Linear;
             else if (*c == "smooth")
@@ -100,20 +100,20 @@ bool ParseChannel(const nlohmann::json& spec, Channel channel, const std::string
             if (channel == Channel::Active && out.curve == Curve::Smooth)
                 sink.Add(Join(place, "curve"), "the active flag steps from key to key; leave \"curve\" out");
         }
-        if (auto t = spec.find("tangents"); t != spec.end()) {
+        if (auto t = entry.find("tangents"); t != entry.end()) {
             if (*t == "flat")
                 flat = true;
             else if (*t != "auto")
                 sink.Add(Join(place, "tangents"), "expected \"auto\" or \"flat\"");
         }
-        auto k = spec.find("keys");
-        if (k == spec.end()) {
+        auto k = entry.find("keys");
+        if (k == entry.end()) {
             sink.Add(Join(place, "keys"), "missing; expected [[time, value], ...]");
             return false;
         }
         keys = &*k;
     }
-    const std::string keysPlace = spec.is_object() ? Join(place, "keys") : place;
+    const std::string keysPlace = entry.is_object() ? Join(place, "keys") : place;
     if (!keys->is_array() || keys->empty()) {
         sink.Add(keysPlace, "expected a non-empty list of keys [[time, value], ...]");
         return false;
@@ -161,11 +161,11 @@ bool ParseChannel(const nlohmann::json& spec, Channel channel, const std::string
     return true;
 }
 
-void ParseTrack(const nlohmann::json& spec, const std::string& place, float length, Clip& clip,
+void ParseTrack(const nlohmann::json& entry, const std::string& place, float length, Clip& clip,
                 ProblemSink& sink) {
-    if (!CheckKeys(spec, {"part", "position", "rotation", "scale", "active"}, place, sink)) return;
+    if (!CheckKeys(entry, {"part", "position", "rotation", "scale", "active"}, place, sink)) return;
     std::string part;
-    if (auto p = spec.find("part"); p != spec.end()) {
+    if (auto p = entry.find("part"); p != entry.end()) {
         if (!p->is_string())
             sink.Add(Join(place, "part"), "expected a path like \"Body/ArmL\" (\"\" is the object)");
         else
@@ -173,8 +173,8 @@ void ParseTrack(const nlohmann::json& spec, const std::string& place, float leng
     }
     bool any = false;
     for (Channel c : {Channel::Position, Channel::Rotation, Channel::Scale, Channel::Active}) {
-        auto it = spec.find(ChannelKey(c));
-        if (it == spec.end()) continue;
+        auto it = entry.find(ChannelKey(c));
+        if (it == entry.end()) continue;
         any = true;
         Track t;
         t.part = part;
@@ -190,12 +190,12 @@ bool IsMethodName(const std::string& s) {
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
-void ParseEvent(const nlohmann::json& spec, const std::string& place, float length, Clip& clip,
+void ParseEvent(const nlohmann::json& entry, const std::string& place, float length, Clip& clip,
                 ProblemSink& sink) {
-    if (!CheckKeys(spec, {"time", "method", "argument"}, place, sink)) return;
+    if (!CheckKeys(entry, {"time", "method", "argument"}, place, sink)) return;
     ClipEvent e;
-    auto t = spec.find("time");
-    if (t == spec.end() || !t->is_number() || !std::isfinite(t->get<double>()) || t->get<double>() < 0) {
+    auto t = entry.find("time");
+    if (t == entry.end() || !t->is_number() || !std::isfinite(t->get<double>()) || t->get<double>() < 0) {
         sink.Add(Join(place, "time"), "expected the event's time in seconds, from 0 up");
         return;
     }
@@ -205,13 +205,13 @@ void ParseEvent(const nlohmann::json& spec, const std::string& place, float leng
                  "the event lies beyond the clip's end at " + nlohmann::json(length).dump());
         return;
     }
-    auto m = spec.find("method");
-    if (m == spec.end() || !m->is_string() || !IsMethodName(m->get<std::string>())) {
+    auto m = entry.find("method");
+    if (m == entry.end() || !m->is_string() || !IsMethodName(m->get<std::string>())) {
         sink.Add(Join(place, "method"), "expected the name of a scene-callable method, like \"Chase\"");
         return;
     }
     e.method = m->get<std::string>();
-    if (auto a = spec.find("argument"); a != spec.end()) {
+    if (auto a = entry.find("argument"); a != entry.end()) {
         if (a->is_boolean())
             e.argument = a->get<bool>();
         else if (a->is_number_integer() && a->get<int64_t>() == a->get<int>())

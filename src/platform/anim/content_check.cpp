@@ -40,10 +40,10 @@ void CheckAnimFile(const fs::path& root, const fs::path& file, const nlohmann::j
         sink.Add("file", "expected an animation controller (NAME.controller.json) or clip (NAME.clip.json)");
         return;
     }
-    const anim_detail::ControllerSpec spec = anim_detail::ParseControllerSpec(doc, sink);
+    const anim_detail::ControllerSpec entry = anim_detail::ParseControllerSpec(doc, sink);
     if (root.empty()) return;
     std::error_code ec;
-    for (const anim_detail::StateSpec& s : spec.states)
+    for (const anim_detail::StateSpec& s : entry.states)
         if (!s.clip.empty() && !fs::is_regular_file(root / s.clip, ec))
             sink.Add(s.place + ".clip", "clip file '" + s.clip + "' does not exist");
 }

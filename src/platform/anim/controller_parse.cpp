@@ -9,7 +9,7 @@ namespace {
 
 constexpr const char* kAnyState = "*";
 
-void ParseTriggers(const nlohmann::json& doc, ControllerSpec& spec, ProblemSink& sink) {
+void ParseTriggers(const nlohmann::json& doc, ControllerSpec& entry, ProblemSink& sink) {
     auto it = doc.find("triggers");
     if (it == doc.end()) return;
     if (!it->is_array()) {
@@ -24,19 +24,19 @@ void ParseTriggers(const nlohmann::json& doc, ControllerSpec& spec, ProblemSink&
         }
         const std::string name = t.get<std::string>();
         const int hash = Animator::StringToHash(name);
-        auto same = std::find_if(spec.triggers.begin(), spec.triggers.end(),
+        auto same = std::find_if(entry.triggers.begin(), entry.triggers.end(),
                                  [&](const std::string& n) { return Animator::StringToHash(n) == hash; });
-        if (same != spec.triggers.end()) {
+        if (same != entry.triggers.end()) {
             sink.Add(Index("triggers", i),
                      *same == name ? "trigger '" + name + "' is declared twice"
                                    : "trigger '" + name + "' has the same id as '" + *same + "'; rename one");
             continue;
         }
-        spec.triggers.push_back(name);
+        entry.triggers.push_back(name);
     }
 }
 
-void ParseState(const nlohmann::json& s, const std::string& place, ControllerSpec& spec, ProblemSink& sink) {
+void ParseState(const nlohmann::json& s, const std::string& place, ControllerSpec& entry, ProblemSink& sink) {
     if (!CheckKeys(s, {"name", "clip", "speed", "loop"}, place, sink)) return;
     StateSpec st;
     st.place = place;
@@ -57,7 +57,7 @@ void ParseState(const nlohmann::json& s, const std::string& place, ControllerSpe
     bool loop = false;
     if (s.contains("loop") && ReadBool(s, "loop", loop, st.place, sink)) st.loop = loop ? 1 : 0;
     const int hash = Animator::StringToHash(st.name);
-    for (const StateSpec& other : spec.states)
+    for (const StateSpec& other : entry.states)
         if (Animator::StringToHash(other.name) == hash) {
             sink.Add(Join(st.place, "name"),
                      other.name == st.name
@@ -65,37 +65,37 @@ void ParseState(const nlohmann::json& s, const std::string& place, ControllerSpe
                          : "state '" + st.name + "' has the same id as '" + other.name + "'");
             return;
         }
-    spec.states.push_back(std::move(st));
+    entry.states.push_back(std::move(st));
 }
 
-bool HasState(const ControllerSpec& spec, const std::string& name) {
-    return std::any_of(spec.states.begin(), spec.states.end(),
+bool HasState(const ControllerSpec& entry, const std::string& name) {
+    return std::any_of(entry.states.begin(), entry.states.end(),
                        [&](const StateSpec& s) { return s.name == name; });
 }
 
-std::string StateList(const ControllerSpec& spec) {
+std::string StateList(const ControllerSpec& entry) {
     std::string out;
-    for (const StateSpec& s : spec.states) {
+    for (const StateSpec& s : entry.states) {
         if (!out.empty()) out += ", ";
         out += s.name;
     }
     return out;
 }
 
-void ParseTransition(const nlohmann::json& t, const std::string& place, ControllerSpec& spec,
+void ParseTransition(const nlohmann::json& t, const std::string& place, ControllerSpec& entry,
                      ProblemSink& sink) {
     if (!CheckKeys(t, {"from", "to", "trigger", "exitTime", "duration", "toSelf"}, place, sink)) return;
     TransitionSpec tr;
     tr.place = place;
     const bool named = ReadName(t, "from", tr.from, place, sink) & ReadName(t, "to", tr.to, place, sink);
     if (!named) return;
-    if (tr.from != kAnyState && !HasState(spec, tr.from))
+    if (tr.from != kAnyState && !HasState(entry, tr.from))
         sink.Add(Join(place, "from"),
-                 "unknown state '" + tr.from + "'; expected \"*\" (any state) or one of: " + StateList(spec));
-    if (!HasState(spec, tr.to))
-        sink.Add(Join(place, "to"), "unknown state '" + tr.to + "'; expected one of: " + StateList(spec));
+                 "unknown state '" + tr.from + "'; expected \"*\" (any state) or one of: " + StateList(entry));
+    if (!HasState(entry, tr.to))
+        sink.Add(Join(place, "to"), "unknown state '" + tr.to + "'; expected one of: " + StateList(entry));
     if (t.contains("trigger") && ReadName(t, "trigger", tr.trigger, place, sink) &&
-        std::find(spec.triggers.begin(), spec.triggers.end(), tr.trigger) == spec.triggers.end())
+        std::find(entry.triggers.begin(), entry.triggers.end(), tr.trigger) == entry.triggers.end())
         sink.Add(Join(place, "trigger"), "trigger '" + tr.trigger + "' is not declared in \"triggers\"");
     if (ReadNumber(t, "exitTime", tr.exitTime, place, sink) && t.contains("exitTime") && tr.exitTime < 0)
         sink.Add(Join(place, "exitTime"), "expected a normalized time of 0 or more (1 is the clip's end)");
@@ -108,15 +108,15 @@ void ParseTransition(const nlohmann::json& t, const std::string& place, Controll
         sink.Add(place, "a transition needs a \"trigger\", an \"exitTime\" or both");
     if (tr.toSelf && tr.from != kAnyState)
         sink.Add(Join(place, "toSelf"), "only transitions from \"*\" take toSelf");
-    spec.transitions.push_back(std::move(tr));
+    entry.transitions.push_back(std::move(tr));
 }
 
 } // namespace
 
 ControllerSpec ParseControllerSpec(const nlohmann::json& doc, ProblemSink& sink) {
-    ControllerSpec spec;
-    if (!CheckKeys(doc, {"triggers", "default", "states", "transitions"}, "", sink)) return spec;
-    ParseTriggers(doc, spec, sink);
+    ControllerSpec entry;
+    if (!CheckKeys(doc, {"triggers", "default", "states", "transitions"}, "", sink)) return entry;
+    ParseTriggers(doc, entry, sink);
     auto states = doc.find("states");
     if (states == doc.end() || !states->is_array() || states->empty()) {
         sink.Add(
@@ -124,17 +124,17 @@ ControllerSpec ParseControllerSpec(const nlohmann::json& doc, ProblemSink& sink)
             "expected a non-empty list of states [{\"name\": \"Idle\", \"clip\": \"anim/idle.clip.json\"}]");
     } else {
         for (size_t i = 0; i < states->size(); ++i)
-            ParseState((*states)[i], Index("states", i), spec, sink);
+            ParseState((*states)[i], Index("states", i), entry, sink);
     }
     if (auto d = doc.find("default"); d != doc.end()) {
         std::string name;
         if (ReadName(doc, "default", name, "", sink)) {
-            auto it = std::find_if(spec.states.begin(), spec.states.end(),
+            auto it = std::find_if(entry.states.begin(), entry.states.end(),
                                    [&](const StateSpec& s) { return s.name == name; });
-            if (it == spec.states.end())
-                sink.Add("default", "unknown state '" + name + "'; expected one of: " + StateList(spec));
+            if (it == entry.states.end())
+                sink.Add("default", "unknown state '" + name + "'; expected one of: " + StateList(entry));
             else
-                spec.defaultState = static_cast<int>(it - spec.states.begin());
+                entry.defaultState = static_cast<int>(it - entry.states.begin());
         }
     }
     if (auto tr = doc.find("transitions"); tr != doc.end()) {
@@ -142,9 +142,9 @@ ControllerSpec ParseControllerSpec(const nlohmann::json& doc, ProblemSink& sink)
             sink.Add("transitions", "expected a list of transitions");
         else
             for (size_t i = 0; i < tr->size(); ++i)
-                ParseTransition((*tr)[i], Index("transitions", i), spec, sink);
+                ParseTransition((*tr)[i], Index("transitions", i), entry, sink);
     }
-    return spec;
+    return entry;
 }
 
 } // namespace sinkhole::anim_detail

@@ -20,13 +20,13 @@ uint16_t PartIndex(Controller& c, const std::string& path) {
     return static_cast<uint16_t>(c.parts.size() - 1);
 }
 
-Transition Link(const TransitionSpec& t, const ControllerSpec& spec) {
+Transition Link(const TransitionSpec& t, const ControllerSpec& entry) {
     Transition out;
-    for (size_t i = 0; i < spec.states.size(); ++i)
-        if (spec.states[i].name == t.to) out.to = static_cast<int>(i);
+    for (size_t i = 0; i < entry.states.size(); ++i)
+        if (entry.states[i].name == t.to) out.to = static_cast<int>(i);
     if (!t.trigger.empty())
-        out.trigger = static_cast<int>(std::find(spec.triggers.begin(), spec.triggers.end(), t.trigger) -
-                                       spec.triggers.begin());
+        out.trigger = static_cast<int>(std::find(entry.triggers.begin(), entry.triggers.end(), t.trigger) -
+                                       entry.triggers.begin());
     out.exitTime = t.exitTime;
     out.duration = t.duration;
     out.toSelf = t.toSelf;
@@ -67,18 +67,18 @@ Library::ControllerResult Library::Load(const std::string& path) {
     std::vector<ContentProblem> problems;
     ProblemSink sink(path, problems);
     auto doc = ReadJsonFile(root_ / path, sink);
-    std::optional<ControllerSpec> spec;
-    if (doc) spec = ParseControllerSpec(*doc, sink);
-    if (!problems.empty() || !spec)
+    std::optional<ControllerSpec> entry;
+    if (doc) entry = ParseControllerSpec(*doc, sink);
+    if (!problems.empty() || !entry)
         return {nullptr, problems.empty() ? Problem(path, "file", "unreadable") : problems.front()};
 
     auto c = std::make_shared<Controller>();
     c->file = path;
-    c->defaultState = spec->defaultState;
-    c->triggerNames = spec->triggers;
-    for (const std::string& t : spec->triggers)
+    c->defaultState = entry->defaultState;
+    c->triggerNames = entry->triggers;
+    for (const std::string& t : entry->triggers)
         c->triggerHashes.push_back(Animator::StringToHash(t));
-    for (const StateSpec& s : spec->states) {
+    for (const StateSpec& s : entry->states) {
         State st;
         st.name = s.name;
         st.hash = Animator::StringToHash(s.name);
@@ -104,12 +104,12 @@ Library::ControllerResult Library::Load(const std::string& path) {
     for (size_t i = 0; i < c->states.size(); ++i) {
         State& st = c->states[i];
         st.firstTransition = static_cast<uint32_t>(c->transitions.size());
-        for (const TransitionSpec& t : spec->transitions)
-            if (t.from == st.name) c->transitions.push_back(Link(t, *spec));
+        for (const TransitionSpec& t : entry->transitions)
+            if (t.from == st.name) c->transitions.push_back(Link(t, *entry));
         st.transitionCount = static_cast<uint32_t>(c->transitions.size()) - st.firstTransition;
     }
-    for (const TransitionSpec& t : spec->transitions)
-        if (t.from == "*") c->anyState.push_back(Link(t, *spec));
+    for (const TransitionSpec& t : entry->transitions)
+        if (t.from == "*") c->anyState.push_back(Link(t, *entry));
     return {std::move(c), std::nullopt};
 }
 
