@@ -5,6 +5,7 @@
 
 #include "flow/hole_manager.h"
 #include "pickups/prop_rotation.h"
+#include "platform/services/services.h"
 #include "platform/render/renderer.h"
 #include "platform/track/track.h"
 #include "platform/ui/ui.h"
@@ -106,6 +107,16 @@ bool Autopilot::HandleRound(Input& input, double now) {
 }
 
 void Autopilot::Poll(Input& input, double now) {
+    // A house advert covers the game: the bot taps it away once it can be closed, like a player.
+    if (AdvertisingManager* ads = world_.Find<AdvertisingManager>(); ads && ads->showing()) {
+        if (releasePending_) {
+            input.PointerUp(pressedAt_, 0);
+            releasePending_ = false;
+        }
+        Lift(input);
+        if (ads->closable()) ads->HandleTap();
+        return;
+    }
     if (HandleRound(input, now)) return;
     PlayerMovement* runner = PlayerMovement::Instance.get();
     if (!runner) {

@@ -153,3 +153,30 @@ TEST(CommandLine, CheckPassesOnShippedContentAndLocatesProblemsInBrokenFiles) {
     EXPECT_NE(broken.output.find("NoSuchComponent"), std::string::npos) << broken.output;
     EXPECT_NE(broken.output.find("broken.json:objects[0]"), std::string::npos) << broken.output;
 }
+
+TEST(CommandLine, TheAutopilotClosesAHouseAdvertOnceItCanAndTheGameGoesOn) {
+    TempFolder tmp;
+    std::filesystem::create_directories(tmp / "data");
+    WriteText(tmp / "data/settings.json",
+              R"({ "adverts": { "enabled": true, "interval_seconds": 0, "house_interstitial": true } })");
+    WriteText(tmp / "script.txt", "1.0 click NextButton\n");
+    const RunResult r = RunSinkhole({"run", "--levels", kFlowLevels, "--data-dir", (tmp / "data").string(), "--input",
+                                     (tmp / "script.txt").string(), "--autopilot", "--seconds", "6", "--events",
+                                     (tmp / "events.jsonl").string(), "--strict"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto events = ReadJsonLines(tmp / "events.jsonl");
+    std::vector<std::string> actions;
+    double shownAt = -1, closedAt = -1;
+    for (const json& e : OfType(events, "ad")) {
+        actions.push_back(e["action"]);
+        if (e["action"] == "shown") shownAt = e["t"];
+        if (e["action"] == "closed") closedAt = e["t"];
+    }
+    EXPECT_EQ(actions, (std::vector<std::string>{"request", "shown", "closed"}));
+    EXPECT_GE(closedAt - shownAt, 2.0) << "the card can be closed after 2 s, not before";
+    EXPECT_LT(closedAt - shownAt, 2.2);
+    // The next level's round starts after the card is gone.
+    const auto rounds = OfType(events, "round_start");
+    ASSERT_FALSE(rounds.empty());
+    EXPECT_GT(rounds.back()["t"].get<double>(), closedAt);
+}
