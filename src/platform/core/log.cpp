@@ -5,11 +5,19 @@
 
 namespace sinkhole {
 
-bool MemoryLogSink::Contains(std::string_view text) const { return Count(text) > 0; }
+bool MemoryLogSink::Contains(std::string_view text) const {
+    return Count(text) > 0;
+}
 
 size_t MemoryLogSink::Count(std::string_view text) const {
     return static_cast<size_t>(
         std::count_if(lines.begin(), lines.end(), [&](const LogLine& l) { return l.text == text; }));
+}
+
+size_t MemoryLogSink::CountContaining(std::string_view part) const {
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const LogLine& l) {
+        return l.text.find(part) != std::string::npos;
+    }));
 }
 
 FileLogSink::FileLogSink(const std::string& path) : file_(std::fopen(path.c_str(), "w")) {}
@@ -26,7 +34,9 @@ void FileLogSink::Write(const LogLine& line) {
 
 void StderrLogSink::Write(const LogLine& line) {
     if (!all_ && line.level == LogLevel::Info) return;
-    const char* prefix = line.level == LogLevel::Error ? "error: " : line.level == LogLevel::Warning ? "warning: " : "";
+    const char* prefix = line.level == LogLevel::Error     ? "error: "
+                         : line.level == LogLevel::Warning ? "warning: "
+                                                           : "";
     std::fprintf(stderr, "%s%s\n", prefix, line.text.c_str());
 }
 
@@ -36,9 +46,12 @@ void Log::Emit(LogLevel level, std::string_view text) {
     line.seconds = seconds_ ? *seconds_ : 0;
     line.level = level;
     line.text = std::string(text);
-    for (auto& s : sinks_) s->Write(line);
+    for (auto& s : sinks_)
+        s->Write(line);
 }
 
-void Log::RemoveSink(const std::shared_ptr<LogSink>& sink) { std::erase(sinks_, sink); }
+void Log::RemoveSink(const std::shared_ptr<LogSink>& sink) {
+    std::erase(sinks_, sink);
+}
 
 } // namespace sinkhole

@@ -30,7 +30,10 @@ class MemoryLogSink : public LogSink {
 public:
     void Write(const LogLine& line) override { lines.push_back(line); }
     bool Contains(std::string_view text) const;
+    /// Lines equal to `text`.
     size_t Count(std::string_view text) const;
+    /// Lines that hold `part` anywhere.
+    size_t CountContaining(std::string_view part) const;
     std::vector<LogLine> lines;
 };
 

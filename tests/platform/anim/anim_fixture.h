@@ -17,12 +17,6 @@
 namespace sinkhole::test {
 
 /// Log lines that contain `text`.
-inline size_t LinesWith(const MemoryLogSink& log, std::string_view text) {
-    size_t n = 0;
-    for (const LogLine& l : log.lines)
-        n += l.text.find(text) != std::string::npos;
-    return n;
-}
 
 /// Receives clip events: each call appends "Name" or "Name:argument".
 class EventRecorder : public Component {

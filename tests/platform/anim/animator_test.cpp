@@ -112,8 +112,8 @@ TEST_F(Animator, UnknownTriggerOrStateWarnsOnceAndChangesNothing) {
     }
     t.Frames(1);
     EXPECT_EQ(a.currentStateName(), "A");
-    EXPECT_EQ(sinkhole::test::LinesWith(*t.log, "has no trigger 'Jump'"), 1u);
-    EXPECT_EQ(sinkhole::test::LinesWith(*t.log, "has no state 'Nowhere'"), 1u);
+    EXPECT_EQ((*t.log).CountContaining("has no trigger 'Jump'"), 1u);
+    EXPECT_EQ((*t.log).CountContaining("has no state 'Nowhere'"), 1u);
     EXPECT_EQ(t.world.faultCount(), 0);
 }
 

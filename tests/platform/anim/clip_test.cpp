@@ -103,6 +103,6 @@ TEST_F(AnimationClip, PosesNestedPartsByPathAndTogglesTheirActiveFlag) {
     EXPECT_NEAR(arm->transform().localPosition().y, 1.0f, 1e-4f) << "an inactive part still takes its pose";
     t.Frames(15);
     EXPECT_TRUE(arm->activeSelf());
-    EXPECT_EQ(test::LinesWith(*t.log, "no part 'Body/Missing'"), 1u);
+    EXPECT_EQ((*t.log).CountContaining("no part 'Body/Missing'"), 1u);
     EXPECT_EQ(body->transform().localPosition(), Vec3(0)) << "a part the clip does not name is left alone";
 }

@@ -130,7 +130,7 @@ TEST_F(AnimationContent, AnimatorWithABrokenFileLogsOneErrorWithItsPlaceAndStays
         t.Frames(3);
         EXPECT_EQ(a.currentStateName(), "") << c.controller;
         EXPECT_FALSE(a.isBound());
-        EXPECT_EQ(test::LinesWith(*t.log, c.line), 1u) << c.controller;
+        EXPECT_EQ((*t.log).CountContaining(c.line), 1u) << c.controller;
         t.world.Destroy(o);
     }
     EXPECT_EQ(t.world.faultCount(), 0);
@@ -142,5 +142,5 @@ TEST_F(AnimationContent, AnimatorInAWorldWithoutTheModuleSaysHowToFixIt) {
     a.controller = "anim/x.controller.json";
     a.SetTrigger("Go");
     bare.Frames(2);
-    EXPECT_EQ(test::LinesWith(*bare.log, "call InstallAnimation"), 1u);
+    EXPECT_EQ((*bare.log).CountContaining("call InstallAnimation"), 1u);
 }

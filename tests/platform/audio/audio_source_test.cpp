@@ -34,12 +34,6 @@ struct AudioFixture {
 };
 using Lines = std::vector<std::string>;
 
-size_t LinesWith(const MemoryLogSink& log, std::string_view part) {
-    size_t n = 0;
-    for (const LogLine& l : log.lines)
-        n += l.text.find(part) != std::string::npos;
-    return n;
-}
 } // namespace
 
 TEST(AudioSource, ANewPlayReplacesTheClipAndEachPlayAndStopIsRecordedWithTheObjectName) {
@@ -122,8 +116,8 @@ TEST(AudioSource, PlaysThatCannotHappenPlayNothingAndUnknownClipsAreLogged) {
     EXPECT_TRUE(f.Sounds().empty());
     EXPECT_FALSE(unknown.isPlaying());
     EXPECT_FALSE(off.isPlaying());
-    EXPECT_EQ(LinesWith(*f.t.log, "no clip named 'Nope'"), 1u);
-    EXPECT_EQ(LinesWith(*f.t.log, "disabled"), 1u);
+    EXPECT_EQ((*f.t.log).CountContaining("no clip named 'Nope'"), 1u);
+    EXPECT_EQ((*f.t.log).CountContaining("disabled"), 1u);
 
     test::TestWorld bare; // no sound module installed
     auto& lonely = bare.world.CreateObject("Player").AddComponent<AudioSource>();
@@ -131,7 +125,7 @@ TEST(AudioSource, PlaysThatCannotHappenPlayNothingAndUnknownClipsAreLogged) {
     lonely.Play();
     lonely.Play();
     EXPECT_FALSE(lonely.isPlaying());
-    EXPECT_EQ(LinesWith(*bare.log, "InstallAudio"), 1u); // warned once, not per play
+    EXPECT_EQ((*bare.log).CountContaining("InstallAudio"), 1u); // warned once, not per play
 }
 
 TEST(AudioSource, ActivationPlaysOnAwakeAndDeactivationSilencesWithoutAStopRequest) {

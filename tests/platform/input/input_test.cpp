@@ -202,12 +202,6 @@ TEST_F(Input, KeysByNameAndByIdAnyCase) {
     EXPECT_EQ(Key(in, "Space"), kHeld);
 }
 
-size_t LinesContaining(const MemoryLogSink& log, std::string_view part) {
-    size_t n = 0;
-    for (const LogLine& l : log.lines)
-        n += l.text.find(part) != std::string::npos;
-    return n;
-}
 
 TEST_F(Input, BadQueriesReadSafeValuesAndWarnOnce) {
     Frame();
@@ -217,10 +211,10 @@ TEST_F(Input, BadQueriesReadSafeValuesAndWarnOnce) {
         EXPECT_FALSE(in.GetKeyDown("NoSuchKey"));
         EXPECT_EQ(in.GetTouch(0).fingerId, 0);
     }
-    EXPECT_EQ(LinesContaining(*tw.log, "mouse buttons are 0, 1 and 2"), 1u);
-    EXPECT_EQ(LinesContaining(*tw.log, "unknown axis 'Horizontal'"), 1u);
-    EXPECT_EQ(LinesContaining(*tw.log, "unknown key name 'NoSuchKey'"), 1u);
-    EXPECT_EQ(LinesContaining(*tw.log, "GetTouch index out of range"), 1u);
+    EXPECT_EQ((*tw.log).CountContaining("mouse buttons are 0, 1 and 2"), 1u);
+    EXPECT_EQ((*tw.log).CountContaining("unknown axis 'Horizontal'"), 1u);
+    EXPECT_EQ((*tw.log).CountContaining("unknown key name 'NoSuchKey'"), 1u);
+    EXPECT_EQ((*tw.log).CountContaining("GetTouch index out of range"), 1u);
 }
 
 TEST_F(Input, InstallingTwiceKeepsOneModuleAndOneHook) {

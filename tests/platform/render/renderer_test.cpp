@@ -18,12 +18,6 @@ MeshRenderer& Mesh(World& w, const std::string& name, std::vector<MaterialSlot> 
     w.EndConstruction();
     return r;
 }
-size_t LinesWith(const MemoryLogSink& log, std::string_view part) {
-    size_t n = 0;
-    for (const LogLine& l : log.lines)
-        n += l.text.find(part) != std::string::npos;
-    return n;
-}
 const Color kRed{1, 0, 0, 1}, kBlue{0, 0, 1, 1}, kGreen{0, 1, 0, 1}, kWhite{};
 } // namespace
 
@@ -58,7 +52,7 @@ TEST(Renderer, AMaterialIndexOutOfRangeIsLoggedAndHarmless) {
     EXPECT_EQ(r.GetColor(3), kWhite);
     r.SetColor(kBlue, -1);
     EXPECT_EQ(r.GetColor(), kRed);
-    EXPECT_EQ(LinesWith(*t.log, "no material at index"), 2u);
+    EXPECT_EQ((*t.log).CountContaining("no material at index"), 2u);
     MeshRenderer& bare = Mesh(t.world, "Bare", {});
     EXPECT_EQ(bare.GetColor(), kWhite);
     EXPECT_TRUE(bare.materials().empty());

@@ -74,7 +74,7 @@ TEST(Analytics, AnUnwritableFileIsReportedOnceAndTheCallsGoOn) {
     PlayTwoLevels(*analytics);
 
     EXPECT_EQ(tw.events.OfType("analytics").size(), 6u);
-    EXPECT_EQ(test::LinesContaining(*tw.log, "analytics.jsonl"), 1u);
+    EXPECT_EQ((*tw.log).CountContaining("analytics.jsonl"), 1u);
 }
 
 TEST(Analytics, RecordingBackendKeepsTheCallsAndEmitsTheSameRunEvents) {

@@ -56,7 +56,7 @@ TEST(Social, EachPendingCompletionRunsBehindItsOwnBarrier) {
     tw.Frames(2);
     EXPECT_EQ(completed, 1);
     EXPECT_EQ(tw.world.faultCount(), 1);
-    EXPECT_EQ(test::LinesContaining(*tw.log, "listener gone"), 1u);
+    EXPECT_EQ((*tw.log).CountContaining("listener gone"), 1u);
 }
 
 TEST(Social, AppEventsCarryTheirParamsToRunEventsAndTheLocalFile) {

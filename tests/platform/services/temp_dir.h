@@ -15,12 +15,6 @@
 namespace sinkhole::test {
 
 /// Log lines that contain `text` (the memory sink itself matches whole lines).
-inline size_t LinesContaining(const MemoryLogSink& log, std::string_view text) {
-    size_t n = 0;
-    for (const LogLine& line : log.lines)
-        n += line.text.find(text) != std::string::npos;
-    return n;
-}
 
 struct TempDir {
     TempDir() {

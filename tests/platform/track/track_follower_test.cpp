@@ -12,12 +12,6 @@
 using namespace sinkhole;
 
 namespace {
-size_t LinesWith(const MemoryLogSink& log, std::string_view text) {
-    size_t n = 0;
-    for (const LogLine& l : log.lines)
-        n += l.text.find(text) != std::string::npos;
-    return n;
-}
 
 void ExpectNear(Vec3 a, Vec3 b, float tolerance) {
     EXPECT_NEAR(a.x, b.x, tolerance);
@@ -142,7 +136,7 @@ TEST(TrackFollower, StartPercentClosedTracksAndAMissingTrack) {
     lost.transform().SetPosition({1, 1, 1});
     t.Frames(3);
     ExpectNear(lost.transform().position(), {1, 1, 1}, 0);
-    EXPECT_EQ(LinesWith(*t.log, "has no track"), 1u);
+    EXPECT_EQ((*t.log).CountContaining("has no track"), 1u);
     EXPECT_EQ(t.world.faultCount(), 0);
 }
 

@@ -10,12 +10,6 @@
 using namespace sinkhole;
 
 namespace {
-size_t LinesWith(const MemoryLogSink& log, std::string_view text) {
-    size_t n = 0;
-    for (const LogLine& l : log.lines)
-        n += l.text.find(text) != std::string::npos;
-    return n;
-}
 
 void ExpectNear(Vec3 a, Vec3 b, float tolerance) {
     EXPECT_NEAR(a.x, b.x, tolerance);
@@ -154,7 +148,7 @@ TEST(Track, DegenerateTracksGiveSafeAnswers) {
     ExpectNear(single.Evaluate(2), {4, 0, 4}, 0);
     EXPECT_EQ(single.DistanceToPercent(1), 0);
     single.Sample(1);
-    EXPECT_EQ(LinesWith(*t.log, "has 1 distinct point"), 1u) << "warned once, not on every query";
+    EXPECT_EQ((*t.log).CountContaining("has 1 distinct point"), 1u) << "warned once, not on every query";
 }
 
 TEST(Track, PercentAndNearestDistance) {

@@ -29,12 +29,7 @@ protected:
         }
     }
     /// Log lines that contain `text`.
-    size_t LogLines(std::string_view text) const {
-        size_t n = 0;
-        for (const LogLine& l : host.log->lines)
-            n += l.text.find(text) != std::string::npos;
-        return n;
-    }
+    size_t LogLines(std::string_view text) const { return host.log->CountContaining(text); }
     /// A float tween on `value` with a linear ease.
     Tween Linear(float& value, float end, float duration) {
         return tweens.To<float>([&value] { return value; }, [&value](float v) { value = v; }, end, duration)
