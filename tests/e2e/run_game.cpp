@@ -6,41 +6,31 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 namespace sinkhole::e2e {
 
-TempFolder::TempFolder() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            ("sinkhole-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
 namespace {
 std::string Quote(const std::string& s) {
     std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
 }
 } // namespace
 
 RunResult RunSinkhole(const std::vector<std::string>& args) {
     std::string command = Quote(SINKHOLE_BINARY);
-    for (const std::string& a : args) command += " " + Quote(a);
+    for (const std::string& a : args)
+        command += " " + Quote(a);
     command += " 2>&1 </dev/null";
     RunResult r;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return r;
     std::array<char, 4096> buf{};
     size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) r.output.append(buf.data(), n);
+    while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0)
+        r.output.append(buf.data(), n);
     const int status = ::pclose(pipe);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
@@ -67,7 +57,9 @@ std::string ReadText(const std::filesystem::path& file) {
     return ss.str();
 }
 
-void WriteText(const std::filesystem::path& file, const std::string& text) { std::ofstream(file) << text; }
+void WriteText(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream(file) << text;
+}
 
 std::vector<nlohmann::json> OfType(const std::vector<nlohmann::json>& events, const std::string& type) {
     std::vector<nlohmann::json> out;

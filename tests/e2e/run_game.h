@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace sinkhole::e2e {
 
 struct RunResult {
@@ -12,17 +14,7 @@ struct RunResult {
     std::string output; ///< standard output and standard error together
 };
 
-/// A fresh folder under the system's temporary folder, removed when the object goes.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
+using test::TempFolder;
 
 /// Runs `sinkhole ARGS...` and waits for it.
 RunResult RunSinkhole(const std::vector<std::string>& args);

@@ -2,9 +2,6 @@
 // shooting, and the robot transformation that follows when the ammunition runs out.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include "enemies/projectile.h"
 #include "flow/finish_line.h"
 #include "hole_fixture.h"
@@ -12,6 +9,7 @@
 #include "pickups/destroyer.h"
 #include "platform/camera/camera.h"
 #include "platform/tween/scene_tween.h"
+#include "support/temp_folder.h"
 
 namespace sinkhole::test {
 namespace {
@@ -22,18 +20,15 @@ struct EnableProbe : Component {
     void OnEnable() override { ++enables; }
 };
 
-std::filesystem::path ContentWithTransformRig() {
-    const auto root = std::filesystem::temp_directory_path() / "sinkhole_hole_collector";
-    std::filesystem::create_directories(root / "anim");
-    std::ofstream(root / "anim" / "bot.controller.json")
-        << R"({"triggers": ["Transform"], "states": [{"name": "Car"}]})";
-    return root;
-}
-
 struct CollectorWorld : HoleWorld {
+    /// A content root with the robots' controller.
+    TempFolder content{"sinkhole-hole-collector"};
+
     CollectorWorld() {
         InstallCameras(world);
-        InstallAnimation(world, ContentWithTransformRig());
+        content.Write("anim/bot.controller.json",
+                      R"({"triggers": ["Transform"], "states": [{"name": "Car"}]})");
+        InstallAnimation(world, content.path());
         scaler = &Scaler();
         Sound({"Collect", "Shot"});
         GameObject& o = Object("Collector");

@@ -17,6 +17,7 @@
 #include "platform/render/renderer.h"
 #include "platform/tween/tween.h"
 #include "player/player_movement.h"
+#include "support/temp_folder.h"
 #include "support/test_world.h"
 
 namespace sinkhole::test {
@@ -36,21 +37,12 @@ struct LeafWorld : TestWorld {
         tweens = &InstallTweens(world);
         physics = &InstallPhysics(world, {.gravity = {0, -49, 0}});
         InstallAudio(world);
-        static int serial = 0;
-        root = std::filesystem::temp_directory_path() /
-               ("sinkhole_leaf_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
-        std::filesystem::create_directories(root / "anim");
-        std::ofstream(root / "anim/enemy.controller.json") << R"({
+        folder.Write("anim/enemy.controller.json", R"({
   "triggers": ["Run"], "default": "Idle",
   "states": [ { "name": "Idle" }, { "name": "Sitting" }, { "name": "Run" } ],
-  "transitions": [ { "from": "*", "to": "Run", "trigger": "Run", "duration": 0 } ] })";
+  "transitions": [ { "from": "*", "to": "Run", "trigger": "Run", "duration": 0 } ] })");
         InstallAnimation(world, root);
     }
-    ~LeafWorld() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-
     /// A wide static ground box whose top is at y = 0.
     BoxCollider& Ground() {
         GameObject& g = world.CreateObject("Ground");
@@ -137,7 +129,8 @@ struct LeafWorld : TestWorld {
     Input* input = nullptr;
     Tweens* tweens = nullptr;
     Physics* physics = nullptr;
-    std::filesystem::path root;
+    TempFolder folder{"sinkhole-leaf"};
+    std::filesystem::path root = folder.path();
 };
 
 } // namespace sinkhole::test

@@ -12,6 +12,7 @@
 #include "platform/anim/anim.h"
 #include "platform/core/object.h"
 #include "platform/core/reflect.h"
+#include "support/temp_folder.h"
 #include "support/test_world.h"
 
 namespace sinkhole::test {
@@ -49,7 +50,8 @@ private:
 
 struct AnimFixture : ::testing::Test {
     TestWorld t;
-    std::filesystem::path root;
+    TempFolder folder{"sinkhole-anim"};
+    std::filesystem::path root = folder.path();
     Animation* animation = nullptr;
     GameObject* rig = nullptr;
     GameObject* body = nullptr;
@@ -57,10 +59,6 @@ struct AnimFixture : ::testing::Test {
     EventRecorder* recorder = nullptr;
 
     AnimFixture() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = std::filesystem::temp_directory_path() /
-               ("sinkhole-anim-" + std::string(info->test_suite_name()) + "-" + info->name());
-        std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "anim");
         animation = &InstallAnimation(t.world, root);
         rig = &t.world.CreateObject("Rig");
@@ -68,12 +66,8 @@ struct AnimFixture : ::testing::Test {
         arm = &t.world.CreateObject("ArmL", &body->transform());
         recorder = &rig->AddComponent<EventRecorder>();
     }
-    ~AnimFixture() override { std::filesystem::remove_all(root); }
 
-    void Write(const std::string& rel, const std::string& text) {
-        std::filesystem::create_directories((root / rel).parent_path());
-        std::ofstream(root / rel) << text;
-    }
+    void Write(const std::string& rel, const std::string& text) { folder.Write(rel, text); }
     Animator& MakeAnimator(const std::string& controllerPath) {
         Animator& a = rig->AddComponent<Animator>();
         a.controller = controllerPath;

@@ -5,7 +5,6 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,6 +17,7 @@
 #include "platform/core/object.h"
 #include "platform/core/reflect.h"
 #include "platform/scene/scene.h"
+#include "support/temp_folder.h"
 
 namespace sinkhole::test {
 
@@ -130,27 +130,16 @@ inline std::filesystem::path Fixture(const std::string& rel) {
 class TempContent {
 public:
     explicit TempContent(const std::map<std::string, std::string>& files) {
-        static std::atomic<int> counter{0};
-        root = std::filesystem::temp_directory_path() /
-               ("sinkhole-scene-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(root);
-        for (const auto& [rel, text] : files) {
-            std::filesystem::create_directories((root / rel).parent_path());
-            std::ofstream(root / rel) << text;
-        }
+        for (const auto& [rel, text] : files)
+            folder.Write(rel, text);
     }
-    ~TempContent() {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-    std::filesystem::path root;
+    TempFolder folder{"sinkhole-scene"};
+    std::filesystem::path root = folder.path();
 };
 
 /// Whether any log line contains `fragment`.
 inline bool LogHas(const MemoryLogSink& log, const std::string& fragment) {
-    for (const LogLine& l : log.lines)
-        if (l.text.find(fragment) != std::string::npos) return true;
-    return false;
+    return log.CountContaining(fragment) > 0;
 }
 
 /// The object at `path` ("Panel/Child") among the world's roots, or null.

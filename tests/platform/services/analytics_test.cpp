@@ -40,7 +40,7 @@ TEST(Analytics, LocalBackendAppendsLinesAndEmitsRunEventsWithoutTheSecret) {
     Settings settings;
     settings.services.analyticsGameKey = "game-key-from-settings";
     settings.services.analyticsSecretKey = "very-secret";
-    std::shared_ptr<Analytics> analytics = InstallLocalAnalytics(tw.world, settings, dir.path);
+    std::shared_ptr<Analytics> analytics = InstallLocalAnalytics(tw.world, settings, dir.path());
     EXPECT_EQ(tw.world.Find<Analytics>(), analytics.get());
 
     tw.Frames(3);
@@ -69,7 +69,8 @@ TEST(Analytics, LocalBackendAppendsLinesAndEmitsRunEventsWithoutTheSecret) {
 TEST(Analytics, AnUnwritableFileIsReportedOnceAndTheCallsGoOn) {
     TestWorld tw;
     TempDir dir;
-    std::shared_ptr<Analytics> analytics = InstallLocalAnalytics(tw.world, Settings{}, dir.path / "missing");
+    std::shared_ptr<Analytics> analytics =
+        InstallLocalAnalytics(tw.world, Settings{}, dir.path() / "missing");
     PlayTwoLevels(*analytics);
     PlayTwoLevels(*analytics);
 
@@ -80,7 +81,7 @@ TEST(Analytics, AnUnwritableFileIsReportedOnceAndTheCallsGoOn) {
 TEST(Analytics, RecordingBackendKeepsTheCallsAndEmitsTheSameRunEvents) {
     TestWorld tw;
     TempDir dir;
-    const ServiceBackends services = InstallServices(tw.world, Settings{}, dir.path, /*recording=*/true);
+    const ServiceBackends services = InstallServices(tw.world, Settings{}, dir.path(), /*recording=*/true);
     ASSERT_TRUE(services.recordedAnalytics);
     EXPECT_EQ(tw.world.Find<Analytics>(), services.recordedAnalytics.get());
     PlayTwoLevels(*tw.world.Find<Analytics>());

@@ -13,7 +13,7 @@ using Json = nlohmann::ordered_json;
 
 TEST(Settings, AbsentFileIsCreatedWithTheDefaultsReadableByAPerson) {
     TempDir dir;
-    const auto dataDir = dir.path / "nested" / "data";
+    const auto dataDir = dir.path() / "nested" / "data";
     const SettingsLoad load = LoadSettings(dataDir);
     EXPECT_TRUE(load.created);
     EXPECT_FALSE(load.notice);
@@ -50,7 +50,7 @@ class SettingsBroken : public ::testing::TestWithParam<BrokenCase> {};
 TEST_P(SettingsBroken, IsReportedInOneLineAndLeftUntouchedWhileTheDefaultsAreUsed) {
     TempDir dir;
     dir.Write("settings.json", GetParam().text);
-    const SettingsLoad load = LoadSettings(dir.path);
+    const SettingsLoad load = LoadSettings(dir.path());
 
     ASSERT_TRUE(load.notice);
     EXPECT_EQ(load.notice->find('\n'), std::string::npos) << *load.notice;
@@ -98,7 +98,7 @@ TEST(Settings, SavingKeepsUnknownKeysAndTheirOrderAndRoundTripsEveryField) {
   "adverts": {"note": {"keep": [1, 2]}, "enabled": true},
   "window": {"width": 720}
 })");
-    SettingsLoad load = LoadSettings(dir.path);
+    SettingsLoad load = LoadSettings(dir.path());
     ASSERT_FALSE(load.notice) << *load.notice;
     EXPECT_EQ(load.settings.window.width, 720);
     EXPECT_EQ(load.settings.window.height, 960) << "absent keys take their defaults";
@@ -109,7 +109,7 @@ TEST(Settings, SavingKeepsUnknownKeysAndTheirOrderAndRoundTripsEveryField) {
     s.adverts = {false, 12.5, true};
     s.services = {"game-key", "secret-key", "app-id", "unit-id"};
     s.window = {1080, 1920};
-    const SettingsSave saved = SaveSettings(dir.path, s);
+    const SettingsSave saved = SaveSettings(dir.path(), s);
     ASSERT_TRUE(saved.saved) << saved.notice.value_or("");
     EXPECT_FALSE(saved.notice);
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"settings.json"}) << "no temporary file left behind";
@@ -119,7 +119,7 @@ TEST(Settings, SavingKeepsUnknownKeysAndTheirOrderAndRoundTripsEveryField) {
     EXPECT_EQ(doc["comment"], "edited by hand");
     EXPECT_EQ(doc["adverts"]["note"], Json::parse(R"({"keep": [1, 2]})"));
 
-    const SettingsLoad back = LoadSettings(dir.path);
+    const SettingsLoad back = LoadSettings(dir.path());
     ASSERT_FALSE(back.notice) << *back.notice;
     const Settings& r = back.settings;
     EXPECT_FALSE(r.sound);
@@ -139,16 +139,16 @@ TEST(Settings, SavingOverABrokenFileKeepsItAside) {
     TempDir dir;
     const std::string broken = "{\"sound\": false,,}";
     dir.Write("settings.json", broken);
-    SettingsLoad load = LoadSettings(dir.path);
+    SettingsLoad load = LoadSettings(dir.path());
     ASSERT_TRUE(load.notice);
 
     load.settings.music = false; // an in-game switch
-    const SettingsSave saved = SaveSettings(dir.path, load.settings);
+    const SettingsSave saved = SaveSettings(dir.path(), load.settings);
     EXPECT_TRUE(saved.saved);
     ASSERT_TRUE(saved.notice);
     EXPECT_NE(saved.notice->find("settings.json.broken"), std::string::npos) << *saved.notice;
     EXPECT_EQ(dir.Read("settings.json.broken"), broken);
-    const SettingsLoad back = LoadSettings(dir.path);
+    const SettingsLoad back = LoadSettings(dir.path());
     EXPECT_FALSE(back.notice);
     EXPECT_FALSE(back.settings.music);
 }
@@ -156,11 +156,11 @@ TEST(Settings, SavingOverABrokenFileKeepsItAside) {
 TEST(Settings, AFolderThatCannotHoldTheFileIsReportedAndTheDefaultsAreUsed) {
     TempDir dir;
     dir.Write("occupied", "a file where the data folder should be");
-    const SettingsLoad load = LoadSettings(dir.path / "occupied");
+    const SettingsLoad load = LoadSettings(dir.path() / "occupied");
     EXPECT_FALSE(load.created);
     ASSERT_TRUE(load.notice);
     EXPECT_TRUE(load.settings.sound);
-    const SettingsSave saved = SaveSettings(dir.path / "occupied", Settings{});
+    const SettingsSave saved = SaveSettings(dir.path() / "occupied", Settings{});
     EXPECT_FALSE(saved.saved);
     EXPECT_TRUE(saved.notice);
 }

@@ -64,7 +64,7 @@ TEST(Social, AppEventsCarryTheirParamsToRunEventsAndTheLocalFile) {
     TempDir dir;
     Settings settings;
     settings.services.socialAppId = "app-from-settings";
-    std::shared_ptr<SocialSdk> sdk = InstallLocalSocialSdk(tw.world, settings, dir.path);
+    std::shared_ptr<SocialSdk> sdk = InstallLocalSocialSdk(tw.world, settings, dir.path());
     sdk->Init(nullptr, nullptr);
     tw.Frames(1);
     ASSERT_TRUE(sdk->IsInitialized());

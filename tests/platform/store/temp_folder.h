@@ -1,5 +1,5 @@
 #pragma once
-// A fresh folder per test under the system's temporary folder, removed afterwards.
+// File helpers of the store's tests; the folder itself is the shared test::TempFolder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,29 +8,9 @@
 #include <string>
 #include <unistd.h>
 
+#include "support/temp_folder.h"
+
 namespace sinkhole::test {
-
-class TempFolder {
-public:
-    TempFolder() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        path_ =
-            std::filesystem::temp_directory_path() / ("sinkhole-" + std::to_string(getpid()) + "-" + name);
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 inline std::string ReadBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
