@@ -13,7 +13,9 @@ World* g_current = nullptr;
 
 } // namespace
 
-World* World::Current() { return g_current; }
+World* World::Current() {
+    return g_current;
+}
 
 bool World::RunsBefore(const Component* a, const Component* b) {
     const int oa = a->type().order, ob = b->type().order;
@@ -21,7 +23,9 @@ bool World::RunsBefore(const Component* a, const Component* b) {
 }
 
 namespace detail {
-double CurrentGameTime() { return g_current ? g_current->time.time : 0.0; }
+double CurrentGameTime() {
+    return g_current ? g_current->time.time : 0.0;
+}
 } // namespace detail
 
 void ReportFault(const Component* c, const char* callback, const char* what) {
@@ -39,12 +43,14 @@ World::~World() {
     // Components leave the game's event lists as they are disabled; nothing else runs: the world is
     // going away, not unloading a scene.
     for (auto& o : objects_)
-        for (auto& c : o->components_) Disable(*c);
+        for (auto& c : o->components_)
+            Disable(*c);
     for (auto& r : routines_)
         if (r.handle) r.handle.destroy();
     routines_.clear();
     for (auto& o : objects_)
-        for (auto& c : o->components_) c->destroyPending_ = true;
+        for (auto& c : o->components_)
+            c->destroyPending_ = true;
     objects_.clear();
     modules_.clear();
     if (g_current == this) g_current = previousCurrent_;
@@ -71,8 +77,10 @@ void World::AddHook(Stage stage, std::function<void()> hook) {
 void World::RunHooks(Stage s) {
     auto& list = hooks_[static_cast<int>(s)];
     if (list.empty()) return;
-    const auto started = profiling ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
-    for (size_t i = 0; i < list.size(); ++i) RunGuarded(nullptr, "engine hook", list[i]);
+    const auto started =
+        profiling ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+    for (size_t i = 0; i < list.size(); ++i)
+        RunGuarded(nullptr, "engine hook", list[i]);
     if (profiling)
         stageSeconds[static_cast<int>(s)] +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -92,7 +100,8 @@ void World::RecordFault(const Component* c, const char* callback, const char* wh
     ++faults_;
     const std::string component = c ? c->type().name : "engine";
     const std::string object = c ? c->gameObject().name() : "";
-    log.Error("fault in " + component + "." + callback + (c ? " on '" + object + "'" : std::string()) + ": " + what);
+    log.Error("fault in " + component + "." + callback + (c ? " on '" + object + "'" : std::string()) + ": " +
+              what);
     Emit("fault", {{"component", component}, {"object", object}, {"callback", callback}, {"what", what}});
 }
 
@@ -134,8 +143,10 @@ void World::Destroy(GameObject& object) {
     struct Mark {
         static void Tree(GameObject& o) {
             o.destroyPending_ = true;
-            for (auto& c : o.components_) c->destroyPending_ = true;
-            for (Transform* ch : o.transform().children()) Tree(ch->gameObject());
+            for (auto& c : o.components_)
+                c->destroyPending_ = true;
+            for (Transform* ch : o.transform().children())
+                Tree(ch->gameObject());
         }
     };
     Mark::Tree(object);
@@ -211,7 +222,9 @@ void World::RunPendingStarts() {
     }
 }
 
-void World::BeginConstruction() { ++constructionDepth_; }
+void World::BeginConstruction() {
+    ++constructionDepth_;
+}
 
 void World::EndConstruction() {
     if (constructionDepth_ == 0 || --constructionDepth_ > 0) return;
@@ -225,20 +238,27 @@ void World::EndConstruction() {
     }
 }
 
-void World::ActivateTree(GameObject& root) {
-    // First settle every flag, then run callbacks, so that a callback sees a consistent hierarchy.
-    std::vector<Ref<GameObject>> turnedOn;
+// Settles the active-in-hierarchy flag of `root` and its descendants and returns, in depth-first
+// order, the objects whose flag changed. Callbacks run only afterwards, so that each one sees a
+// consistent hierarchy.
+std::vector<Ref<GameObject>> World::SettleActiveFlags(GameObject& root) {
+    std::vector<Ref<GameObject>> changed;
     struct Walk {
         static void Tree(GameObject& o, bool parentActive, std::vector<Ref<GameObject>>& out) {
             const bool now = parentActive && o.active_;
-            if (now && !o.activeInHierarchy_) out.emplace_back(&o);
+            if (now != o.activeInHierarchy_) out.emplace_back(&o);
             o.activeInHierarchy_ = now;
-            for (Transform* c : o.transform().children()) Tree(c->gameObject(), now, out);
+            for (Transform* c : o.transform().children())
+                Tree(c->gameObject(), now, out);
         }
     };
     Transform* parent = root.transform().parent();
-    Walk::Tree(root, parent ? parent->gameObject().activeInHierarchy() : true, turnedOn);
-    for (const Ref<GameObject>& r : turnedOn) {
+    Walk::Tree(root, parent ? parent->gameObject().activeInHierarchy() : true, changed);
+    return changed;
+}
+
+void World::ActivateTree(GameObject& root) {
+    for (const Ref<GameObject>& r : SettleActiveFlags(root)) {
         GameObject* o = r.get();
         if (!o) continue;
         for (size_t i = 0; i < o->components_.size(); ++i) {
@@ -252,18 +272,7 @@ void World::ActivateTree(GameObject& root) {
 }
 
 void World::DeactivateTree(GameObject& root) {
-    std::vector<Ref<GameObject>> turnedOff;
-    struct Walk {
-        static void Tree(GameObject& o, bool parentActive, std::vector<Ref<GameObject>>& out) {
-            const bool now = parentActive && o.active_;
-            if (!now && o.activeInHierarchy_) out.emplace_back(&o);
-            o.activeInHierarchy_ = now;
-            for (Transform* c : o.transform().children()) Tree(c->gameObject(), now, out);
-        }
-    };
-    Transform* parent = root.transform().parent();
-    Walk::Tree(root, parent ? parent->gameObject().activeInHierarchy() : true, turnedOff);
-    for (const Ref<GameObject>& r : turnedOff) {
+    for (const Ref<GameObject>& r : SettleActiveFlags(root)) {
         GameObject* o = r.get();
         if (!o) continue;
         for (size_t i = 0; i < o->components_.size(); ++i) {
@@ -354,8 +363,12 @@ void World::Frame(float realSeconds) {
 
 // --- routines --------------------------------------------------------------------------------------
 
-void Component::StartRoutine(Routine routine) { world().StartRoutine(*this, std::move(routine)); }
-void Component::StopAllRoutines() { world().StopRoutinesOf(*this); }
+void Component::StartRoutine(Routine routine) {
+    world().StartRoutine(*this, std::move(routine));
+}
+void Component::StopAllRoutines() {
+    world().StopRoutinesOf(*this);
+}
 
 void World::StartRoutine(Component& owner, Routine r) {
     Routine::Handle h = r.Release();
@@ -407,8 +420,10 @@ void World::RunRoutines() {
         routines_[i].handle = {}; // while it runs it is not in the list, so stopping it cannot destroy it
         if (ResumeRoutine(e)) {
             Component* owner = e.owner.get();
-            if (owner && owner->gameObject().activeInHierarchy() && !owner->destroyPending_) routines_[i] = e;
-            else e.handle.destroy(); // its object was deactivated or destroyed while it ran
+            if (owner && owner->gameObject().activeInHierarchy() && !owner->destroyPending_)
+                routines_[i] = e;
+            else
+                e.handle.destroy(); // its object was deactivated or destroyed while it ran
         }
     }
     std::erase_if(routines_, [](const RoutineEntry& r) { return !r.handle; });
@@ -431,7 +446,8 @@ void World::FlushDestroys() {
     struct Walk {
         static void Collect(GameObject& o, std::vector<GameObject*>& out) {
             out.push_back(&o);
-            for (Transform* c : o.transform().children()) Collect(c->gameObject(), out);
+            for (Transform* c : o.transform().children())
+                Collect(c->gameObject(), out);
         }
     };
     while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
@@ -443,7 +459,8 @@ void World::FlushDestroys() {
             if (!o || o->destroyDone_) continue;
             std::vector<GameObject*> tree;
             Walk::Collect(*o, tree);
-            for (GameObject* t : tree) t->destroyDone_ = true;
+            for (GameObject* t : tree)
+                t->destroyDone_ = true;
             for (GameObject* t : tree)
                 for (auto& c : t->components_) {
                     StopRoutinesOf(*c);
@@ -488,7 +505,8 @@ void World::FlushDestroys() {
         o->transform_.DetachFromParent();
         std::vector<GameObject*> tree;
         Walk::Collect(*o, tree);
-        for (auto it = tree.rbegin(); it != tree.rend(); ++it) DestroyNow(**it);
+        for (auto it = tree.rbegin(); it != tree.rend(); ++it)
+            DestroyNow(**it);
     }
 }
 
@@ -502,8 +520,9 @@ void World::DestroyNow(GameObject& o) {
     objects_.pop_back();
 }
 
-
-void World::RequestLoad(int index) { pendingLoad_ = index; }
+void World::RequestLoad(int index) {
+    pendingLoad_ = index;
+}
 
 bool World::LoadNow(int index) {
     World* saved = g_current;
@@ -525,8 +544,9 @@ void World::PerformLoad(int index) {
         return;
     }
     if (index < 0 || index >= sceneSource_->SceneCount()) {
-        loadError_ = "scene load: build index " + std::to_string(index) + " is outside the build list (0 to " +
-                     std::to_string(sceneSource_->SceneCount() - 1) + ")";
+        loadError_ = "scene load: build index " + std::to_string(index) +
+                     " is outside the build list (0 to " + std::to_string(sceneSource_->SceneCount() - 1) +
+                     ")";
         activeScene_ = -1;
         return;
     }
@@ -553,17 +573,26 @@ void World::PerformLoad(int index) {
     ++sceneLoads_;
     Emit("scene", {{"index", index}, {"name", sceneSource_->SceneName(index)}});
     EndConstruction();
-    for (auto& cb : onSceneLoaded) RunGuarded(nullptr, "scene loaded", [&] { cb(index); });
+    for (auto& cb : onSceneLoaded)
+        RunGuarded(nullptr, "scene loaded", [&] { cb(index); });
 }
 
 // --- Component -------------------------------------------------------------------------------------
 
-Component::~Component() { HandleTable::Release(handle_); }
+Component::~Component() {
+    HandleTable::Release(handle_);
+}
 
-Transform& Component::transform() const { return object_->transform(); }
-World& Component::world() const { return object_->world(); }
+Transform& Component::transform() const {
+    return object_->transform();
+}
+World& Component::world() const {
+    return object_->world();
+}
 
-bool Component::isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy() && !destroyPending_; }
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && object_->activeInHierarchy() && !destroyPending_;
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;

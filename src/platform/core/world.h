@@ -82,7 +82,8 @@ public:
     template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
         for (GameObject* r : roots_)
-            for (T* c : r->GetComponentsInChildren<T>(includeInactive)) out.push_back(c);
+            for (T* c : r->GetComponentsInChildren<T>(includeInactive))
+                out.push_back(c);
         return out;
     }
 
@@ -127,7 +128,9 @@ public:
         SetModule(ModuleId<M>(), std::shared_ptr<void>(m, &ref));
         return ref;
     }
-    template <class M> void Provide(std::shared_ptr<M> m) { SetModule(ModuleId<M>(), std::shared_ptr<void>(m, m.get())); }
+    template <class M> void Provide(std::shared_ptr<M> m) {
+        SetModule(ModuleId<M>(), std::shared_ptr<void>(m, m.get()));
+    }
     template <class M> M* Find() const {
         const size_t id = ModuleId<M>();
         return id < modules_.size() ? static_cast<M*>(modules_[id].get()) : nullptr;
@@ -162,6 +165,7 @@ private:
     };
 
     static bool RunsBefore(const Component* a, const Component* b);
+    static std::vector<Ref<GameObject>> SettleActiveFlags(GameObject& root);
     void Register(Component& c);
     void Awaken(Component& c);
     void Enable(Component& c);
