@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/event.h"
+#include "flow/game_events.h"
 #include "platform/core/object.h"
 #include "platform/core/reflect.h"
 
@@ -15,7 +15,7 @@ class ButtonCloser : public Component {
 public:
     using PowerUps = Event<const std::string&, float>;
     /// Raised on a purchase with the offer's `PowerName` and `PowerValue`; shared by every offer.
-    static inline PowerUps OnPowerSelect{"OnPowerSelect"};
+    static inline PowerUps& OnPowerSelect = game_events::OnPowerSelect;
 
     /// The objects of the offer, hidden after a press and at the start of the round.
     std::vector<Ref<GameObject>> ObjectsToDisable;

@@ -1,7 +1,7 @@
 #include "enemies/enemy_ai.h"
 
 #include "flow/finish_line.h"
-#include "pickups/kill_zone.h"
+#include "flow/game_events.h"
 #include "platform/anim/anim.h"
 #include "platform/core/world.h"
 #include "platform/physics/physics.h"
@@ -37,13 +37,13 @@ void EnemyAI::Reflect(TypeBuilder<EnemyAI>& t) {
 void EnemyAI::OnEnable() {
     PlayerMovement::DeliverPlayerInfo.Subscribe(this, &EnemyAI::ReceivePlayer);
     FinishLine::OnFInishLineCrossed.Subscribe(this, &EnemyAI::OnLineCrossed);
-    KillZone::OnEnemyDetected.Subscribe(this, &EnemyAI::OnKillZoneDetected);
+    game_events::OnEnemyDetected.Subscribe(this, &EnemyAI::OnKillZoneDetected);
 }
 
 void EnemyAI::OnDisable() {
     PlayerMovement::DeliverPlayerInfo.Unsubscribe(this, &EnemyAI::ReceivePlayer);
     FinishLine::OnFInishLineCrossed.Unsubscribe(this, &EnemyAI::OnLineCrossed);
-    KillZone::OnEnemyDetected.Unsubscribe(this, &EnemyAI::OnKillZoneDetected);
+    game_events::OnEnemyDetected.Unsubscribe(this, &EnemyAI::OnKillZoneDetected);
 }
 
 void EnemyAI::Start() {

@@ -2,7 +2,7 @@
 
 #include "enemies/boss_ai.h"
 #include "enemies/enemy_ai.h"
-#include "pickups/ground.h"
+#include "flow/game_events.h"
 #include "platform/core/value.h"
 #include "platform/core/world.h"
 #include "platform/physics/physics.h"
@@ -22,12 +22,12 @@ void Projectile::Reflect(TypeBuilder<Projectile>& t) {
 
 void Projectile::OnEnable() {
     BossAi::OnShotHit.Subscribe(this, &Projectile::BossHit);
-    Ground::OnGroundInfo.Subscribe(this, &Projectile::RecieveGround);
+    game_events::OnGroundInfo.Subscribe(this, &Projectile::RecieveGround);
 }
 
 void Projectile::OnDisable() {
     BossAi::OnShotHit.Unsubscribe(this, &Projectile::BossHit);
-    Ground::OnGroundInfo.Unsubscribe(this, &Projectile::RecieveGround);
+    game_events::OnGroundInfo.Unsubscribe(this, &Projectile::RecieveGround);
 }
 
 void Projectile::RecieveGround(Collider& ground) {

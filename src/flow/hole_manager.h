@@ -4,7 +4,7 @@
 /// (`Restart`, `NextLevel`) and carries the scene references that the finales share.
 #include <vector>
 
-#include "platform/core/event.h"
+#include "flow/game_events.h"
 #include "platform/core/object.h"
 #include "platform/core/reflect.h"
 
@@ -16,7 +16,7 @@ class HoleManager : public Component {
 public:
     using RoundStart = Event<>;
     /// Raised once per scene load, on the frame of the tap that starts the round.
-    static inline RoundStart OnROundStart{"OnROundStart"};
+    static inline RoundStart& OnROundStart = game_events::OnROundStart;
     /// The registered round controller; a later one removes its own component.
     static inline Ref<HoleManager> Instance;
 

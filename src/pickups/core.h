@@ -4,7 +4,7 @@
 /// below, a bomb explodes and costs the last gathered thing and some score, a saw loses the round. The
 /// visible hole gets a short punch of its scale each time an enemy leaves the mouth. The mouth closes
 /// for good at the finish line.
-#include "platform/core/event.h"
+#include "flow/game_events.h"
 #include "platform/core/object.h"
 #include "platform/core/reflect.h"
 
@@ -17,7 +17,7 @@ class Core : public Component {
 public:
     /// Raised when a bomb enters the mouth, after the bomb went down and the last gathered thing was
     /// taken from the collector. The player's growth takes score away on it.
-    static inline Event<> Bombevent{"Bombevent"};
+    static inline Event<>& Bombevent = game_events::Bombevent;
 
     /// The hole's own trigger volume; disabled at the finish line.
     Ref<Collider> CoreCollider;

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "flow/game_events.h"
 #include "platform/audio/audio.h"
-#include "platform/core/event.h"
 #include "platform/core/object.h"
 #include "platform/core/reflect.h"
 
@@ -19,7 +19,7 @@ class Magnet : public Component {
 public:
     using Magnetism = Event<bool>;
     /// Raised with false when the magnet's time runs out; every `Collectibles` listens.
-    static inline Magnetism OnMagnetActive{"OnMagnetActive"};
+    static inline Magnetism& OnMagnetActive = game_events::OnMagnetActive;
 
     /// Effects restarted (deactivated, then activated) when the magnet switches on.
     std::vector<Ref<GameObject>> MagnetFx;

@@ -4,7 +4,7 @@
 /// announces `OnMagnetCollect`, which switches the player's magnet on.
 #include <vector>
 
-#include "platform/core/event.h"
+#include "flow/game_events.h"
 #include "platform/core/object.h"
 #include "platform/core/reflect.h"
 
@@ -16,7 +16,7 @@ class PropRotation : public Component {
 public:
     using MagnetCollect = Event<>;
     /// Raised once per pickup, when it is taken; the player's `Magnet` listens.
-    static inline MagnetCollect OnMagnetCollect{"OnMagnetCollect"};
+    static inline MagnetCollect& OnMagnetCollect = game_events::OnMagnetCollect;
 
     /// The visible parts of the pickup, deactivated when it is taken.
     std::vector<Ref<GameObject>> objectsToDisable;

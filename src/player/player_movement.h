@@ -5,7 +5,7 @@
 /// offset while a finger is held. It also sets the level's gravity and announces itself to the
 /// components that need the player. Runs at execution order -10, before the round controller, so that
 /// its own first-press check sees the press before the round starts in the same frame.
-#include "platform/core/event.h"
+#include "flow/game_events.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/core/reflect.h"
@@ -18,7 +18,7 @@ class PlayerMovement : public Component {
 public:
     using PlayerInfoRaise = Event<PlayerMovement&>;
     /// Raised once, on the runner's first frame, with the runner (the argument is `Player`).
-    static inline PlayerInfoRaise DeliverPlayerInfo{"DeliverPlayerInfo"};
+    static inline PlayerInfoRaise& DeliverPlayerInfo = game_events::DeliverPlayerInfo;
     /// The runner of the current level: the last one created (no duplicate check).
     static inline Ref<PlayerMovement> Instance;
 

@@ -1,0 +1,52 @@
+# Keeps the game folders layered: a folder includes, and links, only the folders below it.
+#
+#   flow  <  presentation, economy, social  <  player  <  enemies  <  pickups  <  finales
+#
+# The game events live in flow/game_events.h, so a listener never needs the folder of the announcer.
+# Run as `cmake -DSRC=<src folder> -P check_layers.cmake`; every upward or sideways arrow is reported
+# with the file and line that makes it.
+set(rank_flow 0)
+set(rank_presentation 1)
+set(rank_economy 1)
+set(rank_social 1)
+set(rank_player 2)
+set(rank_enemies 3)
+set(rank_pickups 4)
+set(rank_finales 5)
+set(game_folders flow presentation economy social player enemies pickups finales)
+
+set(problems "")
+foreach(folder IN LISTS game_folders)
+    file(GLOB sources "${SRC}/${folder}/*.h" "${SRC}/${folder}/*.cpp" "${SRC}/${folder}/CMakeLists.txt")
+    foreach(source IN LISTS sources)
+        file(STRINGS "${source}" lines)
+        set(line_number 0)
+        foreach(line IN LISTS lines)
+            math(EXPR line_number "${line_number} + 1")
+            set(reached "")
+            if(line MATCHES "^#include \"([a-z_]+)/")
+                list(APPEND reached "${CMAKE_MATCH_1}")
+            endif()
+            if(source MATCHES "CMakeLists.txt$" AND NOT line MATCHES "add_library")
+                foreach(target IN LISTS game_folders)
+                    if(line MATCHES "sinkhole_${target}([^a-z_]|$)")
+                        list(APPEND reached "${target}")
+                    endif()
+                endforeach()
+            endif()
+            foreach(other IN LISTS reached)
+                if(other STREQUAL folder OR NOT DEFINED rank_${other})
+                    continue()
+                endif()
+                if(NOT rank_${other} LESS rank_${folder})
+                    string(APPEND problems "${source}:${line_number}: ${folder} reaches ${other}, which is not below it\n")
+                endif()
+            endforeach()
+        endforeach()
+    endforeach()
+endforeach()
+if(problems)
+    message(FATAL_ERROR "Game folder layering broken:\n${problems}"
+            "Move the announcement to flow/game_events.h or the code to a lower folder.")
+endif()
+message(STATUS "game folders are layered")
