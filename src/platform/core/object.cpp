@@ -200,4 +200,10 @@ void GameObject::Attach(std::unique_ptr<Component> c, const TypeInfo& type) {
     world_->Register(ref);
 }
 
+Component* GameObject::GetComponentByTypeName(std::string_view typeName) const {
+    for (auto& c : components_)
+        if (c->type().name == typeName && !IsGone(*c)) return c.get();
+    return nullptr;
+}
+
 } // namespace sinkhole

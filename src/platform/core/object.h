@@ -139,6 +139,9 @@ public:
             if (auto* t = dynamic_cast<T*>(c.get()); t && !IsGone(*c)) return t;
         return nullptr;
     }
+    /// The first component whose declared type name (the name scenes use) is `typeName`, or none: for
+    /// reaching a component of a type the caller cannot name in code. Not for per-frame use.
+    Component* GetComponentByTypeName(std::string_view typeName) const;
     template <class T> std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)

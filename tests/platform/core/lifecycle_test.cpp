@@ -230,3 +230,12 @@ TEST(Lifecycle, DestroyingAnObjectThatNeverWokeLeavesNothingBehindInTheUpdateLis
     EXPECT_EQ(std::count(j.lines.begin(), j.lines.end(), "Sleeper.OnDestroy"), 0) << "it never woke";
     EXPECT_EQ(std::count(j.lines.begin(), j.lines.end(), "Later49.Update"), 2);
 }
+
+TEST(Lifecycle, ComponentIsFoundByTheTypeNameScenesUse) {
+    Journal j;
+    test::TestWorld t;
+    GameObject& o = t.world.CreateObject("O");
+    Recorder& r = AddRecorder(o, j);
+    EXPECT_EQ(o.GetComponentByTypeName(r.type().name), &r);
+    EXPECT_EQ(o.GetComponentByTypeName("NoSuchType"), nullptr);
+}
