@@ -3,18 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "flow/hole_manager.h"
-#include "pickups/prop_rotation.h"
 #include "platform/services/services.h"
-#include "platform/render/renderer.h"
 #include "platform/track/track.h"
+#include "platform/ui/components.h"
 #include "platform/ui/ui.h"
-#include "player/player_movement.h"
 
 namespace sinkhole::app {
 namespace {
 constexpr double kPanelDelay = 1.0;     // seconds a result panel shows before its button is pressed
 constexpr double kTapSpacing = 0.5;     // seconds between two taps of the bot
+constexpr double kDuelTapSpacing = 0.4; // a brisk tapper; taps while the robots are busy do not count
+constexpr double kShotSpacing = 0.3;    // seconds between two presses of a shoot control
 constexpr float kLevelTapHeight = 0.3f; // where on the screen the bot taps and steers, from the bottom
 
 // Steering, in world units and seconds.
@@ -46,16 +45,19 @@ float Weight(float ahead) {
 }
 } // namespace
 
-Autopilot::Autopilot(World& world, std::string mode)
-    : world_(world), collect_(mode != "avoid"), collectible_(InternTag("Collectible")),
-      enemy_(InternTag("Enemy")), bomb_(InternTag("Bomb")), saw_(InternTag("Saw")) {}
+Autopilot::Autopilot(World& world, std::string mode) : world_(world), collect_(mode != "avoid") {}
 
-void Autopilot::Tap(Input& input, Vec2 pixels, double now) {
+void Autopilot::Tap(Input& input, Vec2 pixels, double now, double spacing) {
     input.PointerMove(pixels);
     input.PointerDown(pixels);
     pressedAt_ = pixels;
     releasePending_ = true;
-    nextTapAllowed_ = now + kTapSpacing;
+    nextTapAllowed_ = now + spacing;
+}
+
+Vec2 Autopilot::LevelPoint(const Input& input) {
+    return {static_cast<float>(input.screenWidth()) * 0.5f,
+            static_cast<float>(input.screenHeight()) * kLevelTapHeight};
 }
 
 void Autopilot::Lift(Input& input) {
@@ -74,36 +76,46 @@ bool Autopilot::HandleRound(Input& input, double now) {
         panelSeenAt_ = -1;
         finger_ = Finger::Up; // a load starts with the pointer as the bot left it; nothing is held
     }
-    HoleManager* round = HoleManager::Instance.get();
-    if (!round) return true;
+    const game_view::Level level = game_view::ReadLevel(world_);
+    if (!level.present) return true;
 
-    GameObject* panel = nullptr;
-    for (const Ref<GameObject>& p : {round->Win_Panel, round->Lose_Panel})
-        if (GameObject* o = p.get(); o && o->activeInHierarchy()) panel = o;
-    if (panel || !round->Roundstarted) {
-        if (finger_ != Finger::Up) {
-            Lift(input);
-            return true;
-        }
+    const bool panel = level.panel != game_view::Panel::None;
+    if ((panel || !level.roundStarted || level.finished) && finger_ != Finger::Up) {
+        Lift(input);
+        return true;
     }
     if (panel) {
         if (panelSeenAt_ < 0) panelSeenAt_ = now;
         const Ui* ui = world_.Find<Ui>();
-        if (now - panelSeenAt_ < kPanelDelay || now < nextTapAllowed_ || !ui) return true;
-        if (Button* button = panel->GetComponentInChildren<Button>())
-            if (auto point = ui->ClickPoint(button->gameObject().name())) Tap(input, *point, now);
+        if (now - panelSeenAt_ < kPanelDelay || now < nextTapAllowed_ || !ui || !level.panelButton)
+            return true;
+        if (auto point = ui->ClickPoint(level.panelButton->gameObject().name()))
+            Tap(input, *point, now, kTapSpacing);
         return true;
     }
     panelSeenAt_ = -1;
-    if (!round->Roundstarted) {
-        if (now >= nextTapAllowed_) {
-            const Vec2 level(static_cast<float>(input.screenWidth()) * 0.5f,
-                             static_cast<float>(input.screenHeight()) * kLevelTapHeight);
-            Tap(input, level, now);
-        }
+    if (!level.roundStarted) {
+        if (now >= nextTapAllowed_) Tap(input, LevelPoint(input), now, kTapSpacing);
+        return true;
+    }
+    if (level.finished) {
+        PlayFinale(input, level, now);
         return true;
     }
     return false;
+}
+
+void Autopilot::PlayFinale(Input& input, const game_view::Level& level, double now) {
+    if (now < nextTapAllowed_) return;
+    if (level.duelAwaitsTap) {
+        Tap(input, LevelPoint(input), now, kDuelTapSpacing);
+        return;
+    }
+    if (!level.bossFightOn) return;
+    const Ui* ui = world_.Find<Ui>();
+    if (!ui) return;
+    if (auto point = ui->ClickPoint(level.shootControls.front()->gameObject().name()))
+        Tap(input, *point, now, kShotSpacing);
 }
 
 void Autopilot::Poll(Input& input, double now) {
@@ -118,7 +130,7 @@ void Autopilot::Poll(Input& input, double now) {
         return;
     }
     if (HandleRound(input, now)) return;
-    PlayerMovement* runner = PlayerMovement::Instance.get();
+    const std::optional<game_view::Runner> runner = game_view::ReadRunner(world_);
     if (!runner) {
         Lift(input);
         return;
@@ -126,43 +138,27 @@ void Autopilot::Poll(Input& input, double now) {
     Steer(input, *runner);
 }
 
-void Autopilot::LookAhead(const PlayerMovement& runner) {
+void Autopilot::LookAhead(const game_view::Runner& runner) {
     seen_.clear();
-    const TrackFollower* follower = runner.sf.get();
-    const Track* track = follower ? follower->track.get() : nullptr;
-    if (!track) return;
-    const float here = follower->distance;
-    const TrackSample base = track->Sample(here);
-    const GameObject* self = &runner.gameObject();
-
-    walk_.assign(world_.roots().begin(), world_.roots().end());
-    while (!walk_.empty()) {
-        const GameObject* o = walk_.back();
-        walk_.pop_back();
-        // The player's own subtree holds what it is swallowing: no longer on the road.
-        if (o == self || !o->activeInHierarchy()) continue;
-        const TagId tag = o->tagId();
-        const bool hazard = tag == bomb_ || tag == saw_;
-        const bool prey = tag == collectible_ || tag == enemy_;
-        // A magnet pickup spins on the road untagged: worth a detour for `collect`.
-        const PropRotation* pickup = hazard || prey ? nullptr : o->GetComponent<PropRotation>();
-        if (pickup && pickup->Used) continue;
-        if (!hazard && !prey && !pickup) {
-            for (const Transform* child : o->transform().children())
-                walk_.push_back(&child->gameObject());
-            continue;
-        }
-        const Vec3 p = o->transform().position();
-        const float ahead = glm::dot(p - base.position, base.forward);
+    if (!runner.track) return;
+    const Track& track = *runner.track;
+    const float here = runner.distance;
+    const TrackSample base = track.Sample(here);
+    things_.clear();
+    game_view::SightThings(world_, runner.self, things_, walk_);
+    using Kind = game_view::Thing::Kind;
+    for (const game_view::Thing& thing : things_) {
+        const float ahead = glm::dot(thing.position - base.position, base.forward);
         if (ahead < -3 || ahead > kLookAhead) continue;
-        const TrackSample there = track->Sample(here + ahead);
-        const float side = glm::dot(p - there.position, there.right);
-        const float size = pickup                ? kPickupSize
-                           : tag == collectible_ ? kItemSize * o->transform().lossyScale().x
-                           : tag == enemy_       ? kEnemySize
-                           : tag == bomb_        ? kBombSize
-                                                 : kSawSize;
-        const float worth = pickup ? kPickupWorth : 1.0f;
+        const TrackSample there = track.Sample(here + ahead);
+        const float side = glm::dot(thing.position - there.position, there.right);
+        const bool hazard = thing.kind == Kind::Bomb || thing.kind == Kind::Saw;
+        const float size = thing.kind == Kind::MagnetPickup ? kPickupSize
+                           : thing.kind == Kind::Item       ? kItemSize * thing.scale
+                           : thing.kind == Kind::Enemy      ? kEnemySize
+                           : thing.kind == Kind::Bomb       ? kBombSize
+                                                            : kSawSize;
+        const float worth = thing.kind == Kind::MagnetPickup ? kPickupWorth : 1.0f;
         seen_.push_back({ahead, side, size, collect_ && !hazard, hazard, worth});
     }
 }
@@ -206,22 +202,18 @@ float Autopilot::ChooseTarget(const std::vector<Sighting>& seen, float x, float 
     return best;
 }
 
-void Autopilot::Steer(Input& input, PlayerMovement& runner) {
-    TrackFollower* follower = runner.sf.get();
-    if (!follower || runner.isFinish || !runner.isMoving || runner.movementDoll || runner.swipespeed <= 0) {
+void Autopilot::Steer(Input& input, const game_view::Runner& runner) {
+    if (!runner.steerable || runner.swipeSpeed <= 0) {
         Lift(input);
         return;
     }
     const float width = static_cast<float>(input.screenWidth());
-    const Vec2 home(width * 0.5f, static_cast<float>(input.screenHeight()) * kLevelTapHeight);
+    const Vec2 home = LevelPoint(input);
 
     LookAhead(runner);
-    float holeRadius = 1;
-    if (const HoleOpening* hole = runner.gameObject().GetComponentInChildren<HoleOpening>())
-        holeRadius = hole->radius * hole->transform().lossyScale().x;
-    const float x = follower->motionOffset.x;
-    const float forwardSpeed = follower->follow ? follower->followSpeed : 0;
-    const float target = ChooseTarget(seen_, x, runner.Clamp, holeRadius, forwardSpeed, kSideSpeed);
+    const float holeRadius = runner.holeRadius;
+    const float x = runner.offset;
+    const float target = ChooseTarget(seen_, x, runner.clamp, holeRadius, runner.forwardSpeed, kSideSpeed);
     const float error = target - x;
 
     switch (finger_) {
@@ -245,7 +237,7 @@ void Autopilot::Steer(Input& input, PlayerMovement& runner) {
     const InputSettings& settings = input.settings();
     const float step = world_.time.fixedDeltaTime;
     const float unitsPerPixel =
-        settings.axisReferenceWidth / width * settings.axisSensitivity * step * runner.swipespeed;
+        settings.axisReferenceWidth / width * settings.axisSensitivity * step * runner.swipeSpeed;
     const float move = std::clamp(error, -kSideSpeed * step, kSideSpeed * step) / unitsPerPixel;
     const float next = fingerAt_.x + move;
     if (next < width * kFingerMargin || next > width * (1 - kFingerMargin)) {

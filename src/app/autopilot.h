@@ -1,7 +1,8 @@
 #pragma once
 /// The autopilot: a bot that plays through the input layer the way a finger would. It taps the level
 /// to start a round, steers by pressing, dragging sideways and lifting the pointer, and, on a result
-/// panel, presses the panel's button after 1 s.
+/// panel, presses the panel's button after 1 s. After the finish line it plays the finale as a person
+/// would: it taps while the duel waits for a tap and presses the shoot controls while a boss fight is on.
 ///
 /// Steering reads the scene as a player sees it: the objects tagged "Collectible", "Enemy", "Bomb"
 /// and "Saw" and the spinning magnet pickups on the road ahead, placed by how far ahead they are and
@@ -12,15 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "game/game_view.h"
 #include "platform/core/math.h"
-#include "platform/core/tag.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
-
-namespace sinkhole {
-class GameObject;
-class PlayerMovement;
-} // namespace sinkhole
 
 namespace sinkhole::app {
 
@@ -45,12 +41,16 @@ private:
                               float forwardSpeed, float sideSpeed);
 
     enum class Finger { Up, Placed, Down };
-    void Tap(Input& input, Vec2 pixels, double now);
-    /// True while there is no run to steer: a release to send, a result panel, a round not started;
-    /// it deals with those itself.
+    void Tap(Input& input, Vec2 pixels, double now, double spacing);
+    /// Where the bot taps the level and steers from: the middle, low on the screen.
+    static Vec2 LevelPoint(const Input& input);
+    /// True while there is no run to steer: a release to send, a result panel, a round not started,
+    /// a finale; it deals with those itself.
     bool HandleRound(Input& input, double now);
-    void Steer(Input& input, PlayerMovement& runner);
-    void LookAhead(const PlayerMovement& runner);
+    /// Taps for the duel, presses the shoot controls for the boss fight.
+    void PlayFinale(Input& input, const game_view::Level& level, double now);
+    void Steer(Input& input, const game_view::Runner& runner);
+    void LookAhead(const game_view::Runner& runner);
     void Lift(Input& input);
 
     World& world_;
@@ -64,8 +64,8 @@ private:
     Finger finger_ = Finger::Up;
     Vec2 fingerAt_{0};
     std::vector<Sighting> seen_;
+    std::vector<game_view::Thing> things_;
     std::vector<const GameObject*> walk_;
-    TagId collectible_, enemy_, bomb_, saw_;
 };
 
 } // namespace sinkhole::app

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "flow/hole_manager.h"
-#include "pickups/collector.h"
-#include "player/player_scaler.h"
+#include "game/game_view.h"
+#include "platform/store/store.h"
 
 namespace sinkhole::app {
 
@@ -13,6 +12,8 @@ void RunWatch::Emit(const RunEvent& e) {
         const int index = e.fields.value("index", -1);
         ++loads_;
         loadedIndexes_.push_back(index);
+        // The button that leaves a won level may convert its score in the frame of the load.
+        NoteCoins();
         if (!levels_.empty()) levels_.back().gameSeconds = e.t - levels_.back().startSeconds;
         winShown_ = loseShown_ = false;
         if (index >= 1) {
@@ -24,34 +25,42 @@ void RunWatch::Emit(const RunEvent& e) {
     }
 }
 
+void RunWatch::NoteCoins() {
+    const Store* store = world_.Find<Store>();
+    if (!store) return;
+    const std::optional<float> coins = game_view::ReadProgress(*store).coins;
+    if (coins && lastCoins_ && *coins > *lastCoins_ && !levels_.empty() && levels_.back().result == "win")
+        levels_.back().coinsEarned += *coins - *lastCoins_;
+    lastCoins_ = coins;
+}
+
 void RunWatch::AfterFrame() {
-    const double now = world_.time.unscaledTime;
+    const game_view::Level view = game_view::ReadLevel(world_);
     if (!levels_.empty()) {
         LevelEntry& level = levels_.back();
-        level.gameSeconds = now - level.startSeconds;
-        if (const PlayerScaler* scaler = PlayerScaler::Instance.get()) level.score = scaler->TotalScore;
-        if (const Collector* collector = Collector::instance.get()) level.collected = collector->TakenIn;
+        level.gameSeconds = world_.time.unscaledTime - level.startSeconds;
+        if (view.score) level.score = view.score;
+        if (view.collected) level.collected = view.collected;
+        if (view.batteries) level.batteries = view.batteries;
+        if (view.bossHealth) level.bossHealth = view.bossHealth;
     }
-    HoleManager* round = HoleManager::Instance.get();
-    if (!round) return;
-    const GameObject* win = round->Win_Panel.get();
-    const GameObject* lose = round->Lose_Panel.get();
-    const bool winNow = win && win->activeInHierarchy();
-    const bool loseNow = lose && lose->activeInHierarchy();
-    auto report = [&](const char* panel) {
-        world_.Emit("result", {{"panel", panel}});
-        if (!levels_.empty() && levels_.back().result == "none") levels_.back().result = panel;
-    };
-    if (winNow && !winShown_) {
-        sawWin_ = true;
-        report("win");
+    if (view.present) {
+        auto report = [&](const char* panel) {
+            world_.Emit("result", {{"panel", panel}});
+            if (!levels_.empty() && levels_.back().result == "none") levels_.back().result = panel;
+        };
+        if (view.winPanelUp && !winShown_) {
+            sawWin_ = true;
+            report("win");
+        }
+        if (view.losePanelUp && !loseShown_) {
+            sawLose_ = true;
+            report("lose");
+        }
+        winShown_ = view.winPanelUp;
+        loseShown_ = view.losePanelUp;
     }
-    if (loseNow && !loseShown_) {
-        sawLose_ = true;
-        report("lose");
-    }
-    winShown_ = winNow;
-    loseShown_ = loseNow;
+    NoteCoins();
 }
 
 bool RunWatch::Met(const std::vector<UntilCondition>& conditions) const {
@@ -67,7 +76,8 @@ bool RunWatch::Met(const std::vector<UntilCondition>& conditions) const {
             if (sawWin_ || sawLose_) return true;
             break;
         case UntilCondition::Kind::Scene:
-            if (std::find(loadedIndexes_.begin(), loadedIndexes_.end(), c.value) != loadedIndexes_.end()) return true;
+            if (std::find(loadedIndexes_.begin(), loadedIndexes_.end(), c.value) != loadedIndexes_.end())
+                return true;
             break;
         case UntilCondition::Kind::Loads:
             if (loads_ - 1 >= c.value) return true;

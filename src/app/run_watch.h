@@ -1,5 +1,6 @@
 #pragma once
-/// Follows a run as it goes: scene loads, level results and the per-level figures of the report.
+/// Follows a run as it goes: scene loads, level results and the per-level figures of the report, all
+/// read through the game's own view (game/game_view.h).
 #include <optional>
 #include <vector>
 
@@ -15,6 +16,8 @@ struct LevelEntry {
     std::optional<float> score;
     std::optional<int> collected;
     std::optional<int> batteries;
+    std::optional<float> bossHealth;
+    float coinsEarned = 0;   ///< coins the level's win converted
     double startSeconds = 0; ///< unscaled
     double gameSeconds = 0;
 };
@@ -33,12 +36,17 @@ public:
     int loadsSeen() const { return loads_; }
 
 private:
+    /// Adds a rise of the stored coins since the last look to the current level when it was won: the
+    /// wallet converts the score of a won level, and nothing else raises the total.
+    void NoteCoins();
+
     World& world_;
     std::vector<LevelEntry> levels_;
     std::vector<int> loadedIndexes_;
     int loads_ = 0;
     bool sawWin_ = false, sawLose_ = false;
     bool winShown_ = false, loseShown_ = false;
+    std::optional<float> lastCoins_;
 };
 
 } // namespace sinkhole::app

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/autopilot.h"
+#include "game/game_view.h"
 #include "platform/input/input.h"
 #include "platform/input/script.h"
 #include "platform/store/store.h"
@@ -17,16 +18,20 @@ double WallNow() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-nlohmann::json OptionalJson(const auto& v) { return v ? nlohmann::json(*v) : nlohmann::json(nullptr); }
+nlohmann::json OptionalJson(const auto& v) {
+    return v ? nlohmann::json(*v) : nlohmann::json(nullptr);
+}
 
 nlohmann::json BuildReport(const RunOptions& o, Session* session, const RunWatch* watch, double wallSeconds) {
     nlohmann::json r;
     r["seed"] = o.seed;
     World* w = session ? &session->world() : nullptr;
     Store* store = session ? session->store() : nullptr;
-    r["scene"] = w && w->activeSceneIndex() >= 0 ? nlohmann::json(w->activeSceneIndex()) : nlohmann::json(nullptr);
-    r["level"] = store && store->HasKey("Level") ? nlohmann::json(store->GetInt("Level")) : nlohmann::json(nullptr);
-    r["coins"] = store && store->HasKey("Coins") ? nlohmann::json(store->GetFloat("Coins")) : nlohmann::json(nullptr);
+    r["scene"] =
+        w && w->activeSceneIndex() >= 0 ? nlohmann::json(w->activeSceneIndex()) : nlohmann::json(nullptr);
+    const game_view::Progress progress = store ? game_view::ReadProgress(*store) : game_view::Progress{};
+    r["level"] = OptionalJson(progress.level);
+    r["coins"] = OptionalJson(progress.coins);
     r["frames"] = w ? w->time.frameCount : 0;
     r["game_seconds"] = w ? RoundSeconds(w->time.unscaledTime) : 0.0;
     r["wall_seconds"] = RoundSeconds(wallSeconds);
@@ -42,6 +47,8 @@ nlohmann::json BuildReport(const RunOptions& o, Session* session, const RunWatch
                               {"score", OptionalJson(e.score)},
                               {"collected", OptionalJson(e.collected)},
                               {"batteries", OptionalJson(e.batteries)},
+                              {"boss_health", OptionalJson(e.bossHealth)},
+                              {"coins_earned", e.coinsEarned},
                               {"game_seconds", RoundSeconds(e.gameSeconds)}});
             last = &e;
             if (e.result != "none") lastResult = &e;
@@ -56,7 +63,8 @@ nlohmann::json BuildReport(const RunOptions& o, Session* session, const RunWatch
     return r;
 }
 
-void WriteReport(const RunOptions& o, Session* session, const RunWatch* watch, double wall, std::ostream& err) {
+void WriteReport(const RunOptions& o, Session* session, const RunWatch* watch, double wall,
+                 std::ostream& err) {
     if (!o.report) return;
     std::ofstream f(*o.report, std::ios::trunc);
     if (!f) {
@@ -68,7 +76,8 @@ void WriteReport(const RunOptions& o, Session* session, const RunWatch* watch, d
 
 } // namespace
 
-Run::Run(const RunOptions& options, std::ostream& err) : options_(options), err_(err), wallStart_(WallNow()) {}
+Run::Run(const RunOptions& options, std::ostream& err)
+    : options_(options), err_(err), wallStart_(WallNow()) {}
 Run::~Run() {
     if (session_) session_->world().SetEventSink(nullptr);
 }
@@ -78,8 +87,8 @@ std::unique_ptr<Run> Run::Start(const RunOptions& o, std::ostream& err, int& exi
     std::unique_ptr<Run> run(new Run(o, err));
     auto fail = [&](const std::string& message, bool withSession) {
         err << "sinkhole: " << message << '\n';
-        WriteReport(o, withSession ? run->session_.get() : nullptr, run->watch_.get(), WallNow() - run->wallStart_,
-                    err);
+        WriteReport(o, withSession ? run->session_.get() : nullptr, run->watch_.get(),
+                    WallNow() - run->wallStart_, err);
         return nullptr;
     };
 
@@ -90,7 +99,8 @@ std::unique_ptr<Run> Run::Start(const RunOptions& o, std::ostream& err, int& exi
         if (!script->ok()) return fail(*script->error, false);
     }
 
-    run->session_ = std::make_unique<Session>(SessionConfig{o.dataDir, o.levels, o.width, o.height, o.seed, true});
+    run->session_ =
+        std::make_unique<Session>(SessionConfig{o.dataDir, o.levels, o.width, o.height, o.seed, true});
     Session& session = *run->session_;
     if (session.error()) return fail(*session.error(), false);
     World& world = session.world();
@@ -106,7 +116,8 @@ std::unique_ptr<Run> Run::Start(const RunOptions& o, std::ostream& err, int& exi
     run->fanOut_.Add(run->watch_.get());
     if (o.events) {
         run->eventFile_ = std::make_unique<EventFile>(o.events->string());
-        if (!run->eventFile_->ok()) return fail("cannot write the events to '" + o.events->string() + "'", false);
+        if (!run->eventFile_->ok())
+            return fail("cannot write the events to '" + o.events->string() + "'", false);
         run->fanOut_.Add(run->eventFile_.get());
     }
     world.SetEventSink(&run->fanOut_);
@@ -116,7 +127,8 @@ std::unique_ptr<Run> Run::Start(const RunOptions& o, std::ostream& err, int& exi
         const Ui* ui = world.Find<Ui>();
         run->player_ = std::make_shared<ScriptPlayer>(
             std::move(script->commands),
-            [ui](const std::string& name) { return ui ? ui->ClickPoint(name) : std::nullopt; }, o.input->string());
+            [ui](const std::string& name) { return ui ? ui->ClickPoint(name) : std::nullopt; },
+            o.input->string());
         input.AddSource(run->player_);
     }
     if (o.autopilot) input.AddSource(std::make_shared<Autopilot>(world, *o.autopilot));
@@ -129,8 +141,10 @@ std::unique_ptr<Run> Run::Start(const RunOptions& o, std::ostream& err, int& exi
 bool Run::Step(std::optional<float> seconds) {
     World& world = session_->world();
     if (world.time.unscaledTime + 1e-9 >= options_.seconds) return false;
-    if (seconds) world.Frame(*seconds);
-    else world.HeadlessFrame();
+    if (seconds)
+        world.Frame(*seconds);
+    else
+        world.HeadlessFrame();
     watch_->AfterFrame();
     if (player_ && player_->error()) {
         err_ << "sinkhole: " << *player_->error() << '\n';

@@ -1,0 +1,139 @@
+#include "game/game_view.h"
+
+#include "flow/hole_manager.h"
+#include "pickups/collector.h"
+#include "pickups/prop_rotation.h"
+#include "platform/core/tag.h"
+#include "platform/core/world.h"
+#include "platform/render/renderer.h"
+#include "platform/store/store.h"
+#include "platform/track/track.h"
+#include "platform/ui/components.h"
+#include "player/player_movement.h"
+#include "player/player_scaler.h"
+
+namespace sinkhole::game_view {
+namespace {
+
+bool Shows(const Ref<GameObject>& o) {
+    const GameObject* object = o.get();
+    return object && object->activeInHierarchy();
+}
+
+bool Shoots(const Button& button) {
+    for (const Binding& b : button.onClick)
+        if (b.method == "Shoot" && dynamic_cast<const Collector*>(b.component.get())) return true;
+    return false;
+}
+
+void FindShootControls(const World& world, std::vector<const Button*>& out) {
+    std::vector<const GameObject*> walk(world.roots().begin(), world.roots().end());
+    while (!walk.empty()) {
+        const GameObject* o = walk.back();
+        walk.pop_back();
+        if (!o->activeInHierarchy()) continue;
+        if (const Button* button = o->GetComponent<Button>();
+            button && button->interactable && Shoots(*button))
+            out.push_back(button);
+        for (const Transform* child : o->transform().children())
+            walk.push_back(&child->gameObject());
+    }
+}
+
+} // namespace
+
+Level ReadLevel(const World& world) {
+    Level level;
+    if (const PlayerScaler* scaler = PlayerScaler::Instance.get()) level.score = scaler->TotalScore;
+    const PlayerMovement* runner = PlayerMovement::Instance.get();
+    level.finished = runner && runner->isFinish;
+    if (const Collector* collector = Collector::instance.get()) {
+        level.collected = collector->TakenIn;
+        level.ammunition = static_cast<int>(collector->CollectedItems.size());
+    }
+    const HoleManager* round = HoleManager::Instance.get();
+    if (!round) return level;
+    level.present = true;
+    level.roundStarted = round->Roundstarted;
+    level.winPanelUp = Shows(round->Win_Panel);
+    level.losePanelUp = Shows(round->Lose_Panel);
+    const Ref<GameObject>* shown = nullptr;
+    if (level.winPanelUp) {
+        level.panel = Panel::Win;
+        shown = &round->Win_Panel;
+    } else if (level.losePanelUp) {
+        level.panel = Panel::Lose;
+        shown = &round->Lose_Panel;
+    }
+    if (shown) level.panelButton = (*shown)->GetComponentInChildren<Button>();
+    level.duelAwaitsTap =
+        level.panel == Panel::None && (Shows(round->TapToFight) || Shows(round->FightCanvas));
+    if (level.finished && level.panel == Panel::None && level.ammunition > 0) {
+        FindShootControls(world, level.shootControls);
+        level.bossFightOn = !level.shootControls.empty();
+    }
+    return level;
+}
+
+std::optional<Runner> ReadRunner(const World& /*world*/) {
+    const PlayerMovement* movement = PlayerMovement::Instance.get();
+    if (!movement) return std::nullopt;
+    Runner r;
+    r.self = &movement->gameObject();
+    const TrackFollower* follower = movement->sf.get();
+    if (follower) {
+        r.track = follower->track.get();
+        r.distance = follower->distance;
+        r.offset = follower->motionOffset.x;
+        r.forwardSpeed = follower->follow ? follower->followSpeed : 0;
+    }
+    r.clamp = movement->Clamp;
+    r.swipeSpeed = movement->swipespeed;
+    r.steerable = follower && movement->isMoving && !movement->isFinish && !movement->movementDoll;
+    if (const HoleOpening* hole = movement->gameObject().GetComponentInChildren<HoleOpening>())
+        r.holeRadius = hole->radius * hole->transform().lossyScale().x;
+    return r;
+}
+
+void SightThings(const World& world, const GameObject* runner, std::vector<Thing>& out,
+                 std::vector<const GameObject*>& walk) {
+    static const TagId collectible = InternTag("Collectible"), enemy = InternTag("Enemy"),
+                       bomb = InternTag("Bomb"), saw = InternTag("Saw");
+    walk.assign(world.roots().begin(), world.roots().end());
+    while (!walk.empty()) {
+        const GameObject* o = walk.back();
+        walk.pop_back();
+        // The runner's own hierarchy holds what it is swallowing: no longer on the road.
+        if (o == runner || !o->activeInHierarchy()) continue;
+        const TagId tag = o->tagId();
+        std::optional<Thing::Kind> kind;
+        if (tag == collectible)
+            kind = Thing::Kind::Item;
+        else if (tag == enemy)
+            kind = Thing::Kind::Enemy;
+        else if (tag == bomb)
+            kind = Thing::Kind::Bomb;
+        else if (tag == saw)
+            kind = Thing::Kind::Saw;
+        else if (const PropRotation* pickup = o->GetComponent<PropRotation>()) {
+            // A magnet pickup spins on the road untagged.
+            if (pickup->Used) continue;
+            kind = Thing::Kind::MagnetPickup;
+        }
+        if (!kind) {
+            for (const Transform* child : o->transform().children())
+                walk.push_back(&child->gameObject());
+            continue;
+        }
+        out.push_back({*kind, o->transform().position(), o->transform().lossyScale().x});
+    }
+}
+
+Progress ReadProgress(const Store& store) {
+    Progress p;
+    if (store.HasKey("Level")) p.level = store.GetInt("Level");
+    if (store.HasKey("Coins")) p.coins = store.GetFloat("Coins");
+    return p;
+}
+
+} // namespace sinkhole::game_view
