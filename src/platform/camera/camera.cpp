@@ -21,17 +21,8 @@ template <class T> void RemoveRef(std::vector<Ref<T>>& list, T& item) {
 void Camera::Reflect(TypeBuilder<Camera>& t) {
     t.Name("Camera")
         .Field("fieldOfView", &Camera::fieldOfView)
-        .CustomField("clearFlags", &Camera::clearFlags, "\"Color\" or \"Depth\"",
-                     [](void* field, const nlohmann::json& v) -> std::optional<std::string> {
-                         auto& f = *static_cast<CameraClear*>(field);
-                         if (v == "Color")
-                             f = CameraClear::Color;
-                         else if (v == "Depth")
-                             f = CameraClear::Depth;
-                         else
-                             return "\"Color\" or \"Depth\"";
-                         return std::nullopt;
-                     })
+        .EnumField("clearFlags", &Camera::clearFlags,
+                   {{"Color", CameraClear::Color}, {"Depth", CameraClear::Depth}})
         .Field("backgroundColor", &Camera::backgroundColor)
         .Field("depth", &Camera::depth)
         .Field("nearClip", &Camera::nearClip)

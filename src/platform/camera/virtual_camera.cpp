@@ -21,17 +21,8 @@ void VirtualCamera::Reflect(TypeBuilder<VirtualCamera>& t) {
         .Field("Follow", &VirtualCamera::Follow)
         .Field("LookAt", &VirtualCamera::LookAt)
         .Field("followOffset", &VirtualCamera::followOffset)
-        .CustomField("binding", &VirtualCamera::binding, "\"World\" or \"Target\"",
-                     [](void* field, const nlohmann::json& v) -> std::optional<std::string> {
-                         auto& b = *static_cast<CameraBinding*>(field);
-                         if (v == "World")
-                             b = CameraBinding::World;
-                         else if (v == "Target")
-                             b = CameraBinding::Target;
-                         else
-                             return "\"World\" or \"Target\"";
-                         return std::nullopt;
-                     })
+        .EnumField("binding", &VirtualCamera::binding,
+                   {{"World", CameraBinding::World}, {"Target", CameraBinding::Target}})
         .Field("damping", &VirtualCamera::damping)
         .Field("noiseAmplitude", &VirtualCamera::noiseAmplitude)
         .Field("noiseFrequency", &VirtualCamera::noiseFrequency);

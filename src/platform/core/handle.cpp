@@ -44,9 +44,11 @@ void HandleTable::Release(HandleId id) {
 }
 
 namespace detail {
-void ThrowMissing(const char* typeName) {
-    throw MissingReference(std::string("reference to an absent ") + typeName +
-                           " (not set in the scene, or destroyed)");
+void ThrowMissing(const std::type_info& type) {
+    throw MissingReference("reference to an absent " + DemangledName(type) +
+                           " (not set in the scene, or destroyed): set the field in the scene file "
+                           "(`sinkhole check` lists required ones left empty), or test the reference "
+                           "before using it");
 }
 GameObject* ObjectOf(HandleId id) {
     return static_cast<GameObject*>(HandleTable::Lookup(id, HandleTable::Kind::Object));

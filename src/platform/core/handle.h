@@ -7,6 +7,7 @@
 /// around every callback catches and logs.
 #include <cstdint>
 #include <stdexcept>
+#include <typeinfo>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -56,7 +57,7 @@ private:
 };
 
 namespace detail {
-[[noreturn]] void ThrowMissing(const char* typeName);
+[[noreturn]] void ThrowMissing(const std::type_info& type);
 GameObject* ObjectOf(HandleId id);
 Transform* TransformOf(HandleId id);
 HandleId HandleOfObject(const GameObject* o);
@@ -103,13 +104,8 @@ public:
 private:
     T& Require() const {
         T* t = get();
-        if (!t) detail::ThrowMissing(TypeLabel());
+        if (!t) detail::ThrowMissing(typeid(T));
         return *t;
-    }
-    static const char* TypeLabel() {
-        if constexpr (std::is_same_v<T, GameObject>) return "GameObject";
-        else if constexpr (std::is_same_v<T, Transform>) return "Transform";
-        else return "component";
     }
     HandleId id_{};
 };

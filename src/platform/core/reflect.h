@@ -144,6 +144,23 @@ public:
         return *this;
     }
     /// A field of a type of its own (an ease name, an enum): `parse` turns the scene value into it.
+    /// A field of an enumeration read from one of the given names; `"A" or "B"` is what a scene is told.
+    template <class E> TypeBuilder& EnumField(std::string name, E T::*member,
+                                               std::vector<std::pair<std::string, E>> names) {
+        std::string expects;
+        for (size_t k = 0; k < names.size(); ++k)
+            expects += (k == 0 ? "\"" : k + 1 == names.size() ? " or \"" : ", \"") + names[k].first + "\"";
+        return CustomField(std::move(name), member, expects,
+                           [names = std::move(names), expects](void* field, const nlohmann::json& v)
+                               -> std::optional<std::string> {
+                               for (const auto& [text, value] : names)
+                                   if (v == text) {
+                                       *static_cast<E*>(field) = value;
+                                       return std::nullopt;
+                                   }
+                               return expects;
+                           });
+    }
     template <class F> TypeBuilder& CustomField(std::string name, F T::*member, std::string expects,
                                                 CustomParser parse) {
         FieldInfo f;

@@ -66,8 +66,11 @@ void World::SetModule(size_t id, std::shared_ptr<void> m) {
     modules_[id] = std::move(m);
 }
 
-void World::MissingModule(const char* name) {
-    throw std::logic_error(std::string("engine module not set up in this world: ") + name);
+void World::MissingModule(const std::type_info& type) {
+    const std::string name = detail::DemangledName(type);
+    throw std::logic_error("engine module " + name + " is not set up in this world: install it with `world.Emplace<" +
+                           name + ">()` before the scene loads (the game's session installs every module in "
+                           "app/session.cpp; tests use test::TestWorld)");
 }
 
 void World::AddHook(Stage stage, std::function<void()> hook) {

@@ -137,7 +137,7 @@ public:
     }
     template <class M> M& Get() const {
         M* m = Find<M>();
-        if (!m) MissingModule(typeid(M).name());
+        if (!m) MissingModule(typeid(M));
         return *m;
     }
 
@@ -185,7 +185,7 @@ private:
     void StartRoutine(Component& owner, Routine r);
     bool ResumeRoutine(RoutineEntry& e);
     void SetModule(size_t id, std::shared_ptr<void> m);
-    [[noreturn]] static void MissingModule(const char* name);
+    [[noreturn]] static void MissingModule(const std::type_info& type);
     static size_t NextModuleId();
     template <class M> static size_t ModuleId() {
         static const size_t id = NextModuleId();

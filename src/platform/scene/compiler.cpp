@@ -646,12 +646,18 @@ private:
         if (role == RefRole::BindingTarget) {
             const MethodInfo* m = have.FindMethod(b->method);
             if (!m)
-                return sink_.Add(r.place.substr(0, r.place.size() - 7) + ".method",
+                return sink_.Add(BindingPlace(r.place) + ".method",
                                  have.name + " has no scene-callable method '" + b->method +
                                      "' (it has: " + MethodNames(have) + ")"),
                        Unset(r);
             CheckArgument(*b, have, *m, r.place);
         }
+    }
+
+    /// The place of a binding, from the place of its ".target".
+    static std::string BindingPlace(const std::string& targetPlace) {
+        constexpr std::string_view suffix = ".target";
+        return targetPlace.ends_with(suffix) ? targetPlace.substr(0, targetPlace.size() - suffix.size()) : targetPlace;
     }
 
     static void Unset(RefValue& r) {
@@ -667,7 +673,7 @@ private:
                 CheckArgument(b, *c.type, *m, r.place);
             }
         if (!any) {
-            sink_.Add(r.place.substr(0, r.place.size() - 7) + ".method",
+            sink_.Add(BindingPlace(r.place) + ".method",
                       "no component on object '" + r.id + "' declares a scene-callable method '" + b.method +
                           "'");
             Unset(r);
@@ -676,7 +682,7 @@ private:
 
     void CheckArgument(const BindingValue& b, const TypeInfo& type, const MethodInfo& m,
                        const std::string& targetPlace) {
-        const std::string place = targetPlace.substr(0, targetPlace.size() - 7); // drop ".target"
+        const std::string place = BindingPlace(targetPlace);
         ValueKind given = KindOf(b.argument);
         if (b.hasArgumentSource) {
             if (b.argumentSource.node < 0 || b.argumentSource.component < 0) return; // already reported

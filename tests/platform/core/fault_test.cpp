@@ -55,3 +55,28 @@ TEST(FaultBarrier, FailingRoutineEndsAloneAndIsReported) {
     EXPECT_EQ(w.steps, 2);
     EXPECT_EQ(t.world.faultCount(), 1);
 }
+
+namespace {
+struct NeedsCollider : Component {
+    Ref<Counter> counter;
+    void Update() override { ++counter->updates; }
+};
+struct NoSuchModule {};
+} // namespace
+
+// A fault names what is missing in words and says how to mend it.
+TEST(FaultBarrier, MessagesNameTheMissingTypeAndTheFix) {
+    test::TestWorld t;
+    t.world.CreateObject("Needy").AddComponent<NeedsCollider>();
+    t.Frames(1);
+    ASSERT_EQ(t.log->CountContaining("reference to an absent Counter"), 1u);
+    EXPECT_EQ(t.log->CountContaining("set the field in the scene file"), 1u);
+    try {
+        t.world.Get<NoSuchModule>();
+        FAIL() << "a missing module must throw";
+    } catch (const std::logic_error& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find("engine module NoSuchModule is not set up"), std::string::npos) << text;
+        EXPECT_NE(text.find("world.Emplace<NoSuchModule>()"), std::string::npos) << text;
+    }
+}
