@@ -8,6 +8,9 @@
 #include <map>
 #include <sstream>
 
+#include "app/session.h"
+#include "platform/core/object.h"
+#include "platform/core/tag.h"
 #include "run_game.h"
 
 using namespace sinkhole::e2e;
@@ -19,36 +22,28 @@ const std::string kRunLevels = std::string(SINKHOLE_TEST_FIXTURES) + "/run";
 constexpr int kDemoLevel = 1;
 constexpr int kSawScene = 1, kBombScene = 2, kMagnetScene = 3, kGateScene = 4, kShopScene = 5;
 
-json ReadContent(const std::string& root, const std::string& file) {
-    std::ifstream in(root + "/" + file);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return json::parse(ss.str(), nullptr, true, /*ignore_comments=*/true);
-}
-
-int Copies(const json& entry) {
-    if (!entry.contains("repeat")) return 1;
-    const json& r = entry["repeat"];
-    if (r.contains("positions")) return static_cast<int>(r["positions"].size());
-    const json& c = r["count"];
-    return c.is_array() ? c[0].get<int>() * c[1].get<int>() * c[2].get<int>() : c.get<int>();
-}
-
-std::string TagOf(const std::string& root, const json& entry) {
-    if (entry.contains("tag")) return entry["tag"];
-    if (entry.contains("prefab")) return TagOf(root, ReadContent(root, entry["prefab"]));
-    return "Untagged";
-}
-
-/// How many objects of a scene file bear `tag`, prefab instances and repeated placements expanded.
-int CountTagged(const std::string& root, const json& entry, const std::string& tag) {
-    int n = TagOf(root, entry) == tag ? 1 : 0;
-    if (entry.contains("prefab"))
-        for (const json& child : ReadContent(root, entry["prefab"]).value("children", json::array()))
-            n += CountTagged(root, child, tag);
-    for (const json& child : entry.value("children", json::array()))
-        n += CountTagged(root, child, tag);
-    return n * Copies(entry);
+/// How many objects of build index `index` bear one of `tags`, as the game's own loader builds it.
+int CountTagged(const std::string& levels, int index, const std::vector<std::string>& tags) {
+    TempFolder data;
+    sinkhole::app::Session session({.dataDir = data.path(), .levels = levels});
+    if (session.error() || !session.Begin(index)) {
+        ADD_FAILURE() << "level " << index << " does not load: " << session.error().value_or("");
+        return 0;
+    }
+    std::vector<sinkhole::TagId> wanted;
+    for (const std::string& tag : tags)
+        wanted.push_back(sinkhole::InternTag(tag));
+    int n = 0;
+    std::vector<const sinkhole::GameObject*> walk(session.world().roots().begin(),
+                                                  session.world().roots().end());
+    while (!walk.empty()) {
+        const sinkhole::GameObject* o = walk.back();
+        walk.pop_back();
+        n += static_cast<int>(std::count(wanted.begin(), wanted.end(), o->tagId()));
+        for (const sinkhole::Transform* child : o->transform().children())
+            walk.push_back(&child->gameObject());
+    }
+    return n;
 }
 
 struct Played {
@@ -116,11 +111,7 @@ float Growth(const std::string& log) {
 // Both bots play the demo level to the end of its track from the same seed: collect must swallow
 // most of what is there and come out bigger and richer than avoid, and neither may fault.
 TEST(RunEndToEnd, CollectOutplaysAvoidOnTheDemoLevel) {
-    const json level = ReadContent(kShippedLevels, "scenes/level01.json");
-    int swallowable = 0;
-    for (const json& o : level["objects"])
-        swallowable +=
-            CountTagged(kShippedLevels, o, "Collectible") + CountTagged(kShippedLevels, o, "Enemy");
+    const int swallowable = CountTagged(kShippedLevels, kDemoLevel, {"Collectible", "Enemy"});
     ASSERT_GT(swallowable, 100) << "the demo level is meant to be full of things";
 
     std::map<std::string, Played> played;

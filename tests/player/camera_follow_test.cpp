@@ -2,6 +2,7 @@
 
 #include "player/camera_follow.h"
 #include "player_world.h"
+#include "support/expect_near.h"
 
 using namespace sinkhole;
 
@@ -23,11 +24,7 @@ struct Rig {
     float childYaw() const { return child.transform().eulerAngles().y; }
 };
 
-void ExpectNear(Vec3 actual, Vec3 expected, float tolerance = 1e-3f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using test::ExpectNear;
 
 TEST(CameraFollow, RigFollowsHeightAndDepthAndStaysAtXZero) {
     Rig r;

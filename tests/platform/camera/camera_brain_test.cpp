@@ -3,15 +3,13 @@
 #include "platform/camera/camera.h"
 #include "platform/camera/camera_scenes.h"
 #include "support/test_world.h"
+#include "support/expect_near.h"
 
 using namespace sinkhole;
 
 namespace {
-void ExpectNear(Vec3 a, Vec3 b, float tolerance) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
+using test::ExpectNear;
+
 float Smooth(float u) {
     return u * u * (3 - 2 * u);
 }

@@ -5,15 +5,12 @@
 #include "platform/camera/camera.h"
 #include "platform/camera/camera_scenes.h"
 #include "support/test_world.h"
+#include "support/expect_near.h"
 
 using namespace sinkhole;
 
 namespace {
-void ExpectNear(Vec3 a, Vec3 b, float tolerance) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
+using test::ExpectNear;
 
 // Pins the x of the camera after the body stage, and records every stage it is called after.
 class PinX : public CameraExtension {

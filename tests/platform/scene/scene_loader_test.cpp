@@ -4,6 +4,7 @@
 #include "platform/scene/field_value.h"
 #include "platform/scene/test_types.h"
 #include "support/test_world.h"
+#include "support/expect_near.h"
 
 namespace sinkhole::test {
 namespace {
@@ -27,11 +28,7 @@ struct Loaded {
     }
 };
 
-void ExpectNear(Vec3 a, Vec3 b) {
-    EXPECT_NEAR(a.x, b.x, 1e-4f);
-    EXPECT_NEAR(a.y, b.y, 1e-4f);
-    EXPECT_NEAR(a.z, b.z, 1e-4f);
-}
+using test::ExpectNear;
 
 TEST(SceneLoader, BuildsTreeWithTransformsAndEveryFieldKind) {
     Loaded l(Fixture("good"));

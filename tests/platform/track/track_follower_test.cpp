@@ -8,16 +8,13 @@
 #include "platform/track/track.h"
 #include "platform/track/track_scenes.h"
 #include "support/test_world.h"
+#include "support/expect_near.h"
 
 using namespace sinkhole;
 
 namespace {
 
-void ExpectNear(Vec3 a, Vec3 b, float tolerance) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
+using test::ExpectNear;
 
 // Reads where an object stands during Update at the default order, as the game's components do.
 class PositionReader : public Component {
