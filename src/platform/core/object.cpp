@@ -202,7 +202,7 @@ void GameObject::Attach(std::unique_ptr<Component> c, const TypeInfo& type) {
 
 Component* GameObject::GetComponentByTypeName(std::string_view typeName) const {
     for (auto& c : components_)
-        if (c->type().name == typeName && !IsGone(*c)) return c.get();
+        if (c->type().name == typeName) return c.get();
     return nullptr;
 }
 

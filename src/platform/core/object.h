@@ -136,7 +136,7 @@ public:
 
     template <class T> T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsGone(*c)) return t;
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
     }
     /// The first component whose declared type name (the name scenes use) is `typeName`, or none: for
@@ -145,7 +145,7 @@ public:
     template <class T> std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsGone(*c)) out.push_back(t);
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         return out;
     }
     /// This object or the nearest ancestor carrying a `T`.
@@ -175,13 +175,12 @@ private:
     friend class World;
     friend class Transform;
     template <class T> static const TypeInfo& TypeOf();
-    static bool IsGone(const Component&) { return false; }
     void Attach(std::unique_ptr<Component> c, const TypeInfo& type);
     void RefreshActiveInHierarchy(bool parentActive);
     template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_) return;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsGone(*c)) out.push_back(t);
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         for (Transform* child : transform_.children())
             child->gameObject().CollectInChildren<T>(out, includeInactive);
     }
