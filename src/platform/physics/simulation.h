@@ -78,12 +78,6 @@ struct BodyState {
     bool shapeDirty = true;
     bool propsDirty = true;
     bool kinematic = false;
-    bool fresh = true; ///< not yet in Bullet's world
-    /// New and not yet asleep: it sleeps once its pose stands still (sleepAtRestFromStart, Settle).
-    bool settling = false;
-    int stillSteps = 0;
-    Vec3 settlePosition{0};
-    Quat settleRotation{1, 0, 0, 0};
     int depth = 0;
     Transform* transform = nullptr;
     uint64_t seenStamp = 0;
@@ -140,7 +134,6 @@ public:
     Vec3 gravity() const { return gravity_; }
     void Step(float seconds);
     const PhysicsStats& stats() const { return stats_; }
-    void SetSleepAtRestFromStart(bool on) { sleepAtRestFromStart_ = on; }
 
     // Called by the components; none touches Bullet's world, they only queue.
     void ColliderOn(Collider& c);
@@ -198,7 +191,6 @@ private:
     }
     void SyncWatched(ColliderState& s);
     void WriteBack();
-    void Settle(BodyState& b, Vec3 position, Quat rotation);
     void MoveBodyTriggers(BodyState& b);
     void DecideTriggers();
     void Deliver();
@@ -220,7 +212,6 @@ private:
     Vec3 gravity_;
     bool allowSleeping_ = true;
     bool parkDistantSleepers_ = true;
-    bool sleepAtRestFromStart_ = true;
     float parkMargin_ = 1;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;

@@ -162,11 +162,8 @@ void Simulation::WriteBack() {
         if (b->kinematic) continue;
         const btTransform& pose = b->body->getWorldTransform();
         Transform& t = *b->transform;
-        const Vec3 position = ToVec(pose.getOrigin());
-        const Quat rotation = ToQuat(pose.getRotation());
-        t.SetPositionAndRotation(position, rotation);
+        t.SetPositionAndRotation(ToVec(pose.getOrigin()), ToQuat(pose.getRotation()));
         ++b->sim.poseVersion;
-        if (b->settling) Settle(*b, position, rotation);
         if (!b->triggers.empty()) MoveBodyTriggers(*b);
         // A root with all its colliders on its own object need not be read back (that would build its
         // world matrix): what was written tells a later write apart (TransformMoved).
@@ -193,25 +190,6 @@ void Simulation::WriteBack() {
                     s->seenStamp = s->transform->changeStamp();
                 }
     }
-}
-
-// A new body that has come to rest where the solver keeps it (slower than a few millimetres a second
-// for a few steps in a row) may sleep now rather than after Bullet's delay of 2 s. Its sleep timer is
-// set to the delay, so Bullet puts it (and its island, once every body of it agrees) to sleep at the
-// end of the next step, unless it moves faster than the sleeping thresholds first. Only the first
-// rest after a body appears is shortened; later ones take the usual delay.
-void Simulation::Settle(BodyState& b, Vec3, Quat) {
-    constexpr int kStillSteps = 5;
-    constexpr float kStill = 0.005f; // units (radians) per second
-    btRigidBody& body = *b.body;
-    if (body.getLinearVelocity().length2() > kStill * kStill ||
-        body.getAngularVelocity().length2() > kStill * kStill) {
-        b.stillSteps = 0;
-        return;
-    }
-    if (++b.stillSteps < kStillSteps) return;
-    b.settling = false;
-    if (body.getDeactivationTime() < gDeactivationTime) body.setDeactivationTime(gDeactivationTime);
 }
 
 // --- triggers ----------------------------------------------------------------------------------------
