@@ -103,6 +103,7 @@ std::optional<LevelRound> PlayLevel(const SessionConfig& config, int index, doub
     }
     r.wallSeconds = SecondsSince(t0);
     r.gameSeconds = w.time.unscaledTime;
+    if (r.firstSecondsWall == 0) r.firstSecondsWall = r.wallSeconds; // it ended within two seconds
     r.physics = w.stageSeconds[static_cast<int>(Stage::Physics)];
     r.tweens = w.stageSeconds[static_cast<int>(Stage::Tweens)];
     r.animation = w.stageSeconds[static_cast<int>(Stage::Animation)];
@@ -134,7 +135,7 @@ void LevelTable(const SessionConfig& config, int count, const BenchOptions& opti
         std::vector<double> speed, first;
         for (const LevelRound& r : rs) {
             speed.push_back(r.gameSeconds / std::max(1e-9, r.wallSeconds));
-            first.push_back(2.0 / std::max(1e-9, r.firstSecondsWall));
+            first.push_back(std::min(2.0, r.gameSeconds) / std::max(1e-9, r.firstSecondsWall));
         }
         // The shares are those of the round with the median speed.
         const double mid = Median(speed);
