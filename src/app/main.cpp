@@ -134,7 +134,8 @@ int main(int argc, char** argv) {
     BenchOptions benchOptions;
     std::string benchLevels;
     bench->add_option("--levels", benchLevels, "the content root");
-    bench->add_option("--seconds", benchOptions.seconds, "game seconds per level (default 60)");
+    bench->add_option("--seconds", benchOptions.seconds, "game seconds per level at most (default 60)");
+    bench->add_option("--rounds", benchOptions.rounds, "rounds of every level (default 5)")->check(CLI::PositiveNumber);
     app.add_subcommand("store", "store list|get KEY|set KEY int|float|string VALUE|delete KEY [--data-dir DIR]");
 
     try {
