@@ -1,11 +1,15 @@
 #include "presentation/presentation.h"
 
 #include "presentation/audio_manager.h"
+#include "presentation/level_complete_view.h"
+#include "presentation/level_fail_view.h"
 
 namespace sinkhole {
 
 void RegisterPresentationTypes(TypeRegistry& registry) {
     registry.Add<AudioManager>();
+    registry.Add<LevelCompleteView>();
+    registry.Add<LevelFailView>();
 }
 
 } // namespace sinkhole
