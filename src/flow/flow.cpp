@@ -1,6 +1,7 @@
 #include "flow/flow.h"
 
 #include "flow/boot.h"
+#include "flow/boss_fight_result.h"
 #include "flow/ga_script.h"
 #include "flow/hole_manager.h"
 
@@ -11,6 +12,7 @@ void RegisterFlowTypes(TypeRegistry& registry) {
     registry.Add<GAScript>();
     registry.Add<LevelLoader>();
     registry.Add<MainMenuScript>();
+    registry.Add<BossFightResult>();
 }
 
 } // namespace sinkhole
