@@ -51,8 +51,8 @@ BossRun PlayBoss(const TempFolder& tmp, int scene, int shots) {
     BossRun r;
     r.run = RunSinkhole({"run", "--levels", levels, "--scene", std::to_string(scene), "--data-dir",
                          (tmp / "data").string(), "--input", (tmp / "script.txt").string(), "--events",
-                         (tmp / "events.jsonl").string(), "--report", (tmp / "report.json").string(), "--until",
-                         "result", "--seconds", "60", "--strict"});
+                         (tmp / "events.jsonl").string(), "--report", (tmp / "report.json").string(),
+                         "--until", "result", "--seconds", "60", "--strict"});
     r.events = ReadJsonLines(tmp / "events.jsonl");
     if (!ReadText(tmp / "report.json").empty()) r.report = ReadJson(tmp / "report.json");
     return r;
