@@ -18,6 +18,11 @@ void Mix(uint64_t& h, const char* data, size_t n) {
     }
 }
 
+void ReadInto(const fs::path& file, std::vector<char>& bytes) {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 } // namespace
 
 std::vector<std::string> ContentFiles(const fs::path& root) {
@@ -37,8 +42,7 @@ std::string HashContent(const fs::path& root) {
     for (const std::string& rel : ContentFiles(root)) {
         // The path and a separator first, so moving bytes from one file to the next changes the hash.
         Mix(h, rel.data(), rel.size() + 1);
-        std::ifstream in(root / rel, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        ReadInto(root / rel, bytes);
         const uint64_t size = bytes.size();
         Mix(h, reinterpret_cast<const char*>(&size), sizeof size);
         Mix(h, bytes.data(), bytes.size());
@@ -52,14 +56,12 @@ std::string HashContent(const fs::path& root) {
 
 std::vector<FileStamp> StampContent(const fs::path& root) {
     std::vector<FileStamp> out;
-    std::error_code ec;
+    std::vector<char> bytes;
     for (const std::string& rel : ContentFiles(root)) {
-        FileStamp s{rel};
-        s.size = fs::file_size(root / rel, ec);
-        if (ec) s.size = 0;
-        s.written = fs::last_write_time(root / rel, ec);
-        if (ec) s.written = {};
-        out.push_back(std::move(s));
+        ReadInto(root / rel, bytes);
+        uint64_t h = kFnvOffset;
+        Mix(h, bytes.data(), bytes.size());
+        out.push_back({rel, h});
     }
     return out;
 }

@@ -15,15 +15,15 @@ std::vector<std::string> ContentFiles(const std::filesystem::path& root);
 /// sorted order, as 16 lowercase hex digits. Any edit, added or removed file changes it.
 std::string HashContent(const std::filesystem::path& root);
 
-/// What tells an edit of one file: its size and modification time.
+/// What tells an edit of one file: the hash of its bytes. (Modification times tick too coarsely to
+/// tell two quick writes apart.)
 struct FileStamp {
     std::string path; ///< relative to the root
-    uintmax_t size = 0;
-    std::filesystem::file_time_type written{};
+    uint64_t hash = 0;
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
-/// The stamps of every content file, sorted by path.
+/// The stamps of every content file, sorted by path; reads every file (a few hundred kilobytes).
 std::vector<FileStamp> StampContent(const std::filesystem::path& root);
 
 } // namespace sinkhole::app

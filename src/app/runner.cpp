@@ -308,7 +308,8 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err,
     if (!run) return exitCode;
     while (run->Step()) {
         if (printResults) run->PrintNewResults(out);
-        run->ReloadIfContentChanged();
+        // A look reads every content file: a quarter second of game time apart, as in the window.
+        if (options.watch && run->world().time.frameCount % 15 == 0) run->ReloadIfContentChanged();
     }
     if (printResults) run->PrintNewResults(out);
     return run->Finish(err);
