@@ -262,8 +262,9 @@ bool Run::ReloadIfContentChanged() {
     return options_.watch && reloader_ && reloader_->ReloadIfChanged();
 }
 
-std::optional<std::string> Run::contentError() const {
-    return reloader_ ? reloader_->error() : std::nullopt;
+const std::optional<std::string>& Run::contentError() const {
+    static const std::optional<std::string> kNone;
+    return reloader_ ? reloader_->error() : kNone;
 }
 
 std::optional<float> Run::UpcomingReplaySeconds() const {

@@ -47,7 +47,7 @@ public:
     /// Between frames, with `--watch`: reloads when a content file changed since the last look.
     bool ReloadIfContentChanged();
     /// While edited content does not load: its first problem, located.
-    std::optional<std::string> contentError() const;
+    const std::optional<std::string>& contentError() const;
     bool replaying() const { return replay_ != nullptr; }
     /// The recorded real seconds of the next frame of a replay (nothing at its end, or without one).
     std::optional<float> UpcomingReplaySeconds() const;

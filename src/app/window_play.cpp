@@ -111,6 +111,8 @@ int PlayInWindow(const RunOptions& options, std::ostream& out, std::ostream& err
     bool focusedOnce = false, focused = false, minimised = false, quit = false, debugOverlay = false;
     Clock::time_point last = Clock::now(), lastContentLook = last;
     double fps = 0;
+    std::optional<std::string> shownError;
+    bool shownDebug = false;
     while (!quit) {
         const Clock::time_point frameStart = Clock::now();
         SDL_Event e;
@@ -176,11 +178,16 @@ int PlayInWindow(const RunOptions& options, std::ostream& out, std::ostream& err
 
         const double frameSeconds = std::chrono::duration<double>(Clock::now() - frameStart).count();
         fps = fps * 0.9 + (real > 0 ? 1.0 / real : 0) * 0.1;
-        const std::optional<std::string> contentError = run->contentError();
+        // The overlay is rebuilt while its figures run, or when the content's problem changes.
+        const std::optional<std::string>& contentError = run->contentError();
+        if (debugOverlay || shownDebug || contentError != shownError) {
+            renderer->overlay().lines.clear();
+            if (debugOverlay) OverlayLines(*renderer, world, frameSeconds, fps);
+            if (contentError) ContentErrorLines(renderer->overlay().lines, *contentError, width);
+            shownError = contentError;
+            shownDebug = debugOverlay;
+        }
         renderer->overlay().enabled = debugOverlay || contentError;
-        renderer->overlay().lines.clear();
-        if (debugOverlay) OverlayLines(*renderer, world, frameSeconds, fps);
-        if (contentError) ContentErrorLines(renderer->overlay().lines, *contentError, width);
         const int target = world.time.targetFrameRate > 0 ? world.time.targetFrameRate : 60;
         const double pace = run->UpcomingReplaySeconds().value_or(1.0f / static_cast<float>(target));
         std::this_thread::sleep_until(
