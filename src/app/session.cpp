@@ -2,24 +2,25 @@
 
 #include "economy/economy.h"
 #include "enemies/enemies.h"
+#include "finales/finales.h"
 #include "flow/flow.h"
 #include "pickups/pickups.h"
-#include "player/player.h"
-#include "presentation/presentation.h"
-#include "social/social.h"
 #include "platform/anim/anim.h"
-#include "platform/physics/physics.h"
 #include "platform/audio/audio.h"
 #include "platform/camera/camera.h"
 #include "platform/fx/fx.h"
 #include "platform/input/input.h"
+#include "platform/physics/physics.h"
 #include "platform/render/renderer.h"
-#include "platform/track/track.h"
-#include "platform/tween/tween.h"
 #include "platform/scene/scene.h"
 #include "platform/services/services.h"
 #include "platform/store/store.h"
+#include "platform/track/track.h"
+#include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
+#include "player/player.h"
+#include "presentation/presentation.h"
+#include "social/social.h"
 
 namespace sinkhole::app {
 
@@ -38,6 +39,7 @@ void RegisterAllTypes(TypeRegistry& registry) {
     RegisterPlayerTypes(registry);
     RegisterPickupsTypes(registry);
     RegisterEnemiesTypes(registry);
+    RegisterFinalesTypes(registry);
     RegisterPresentationTypes(registry);
     RegisterEconomyTypes(registry);
     RegisterSocialTypes(registry);

@@ -49,6 +49,7 @@ void Collector::Reflect(TypeBuilder<Collector>& t) {
         .Field("PlayerBot", &Collector::PlayerBot)
         .Field("PlayerCam", &Collector::PlayerCam)
         .Field("FinalCam", &Collector::FinalCam)
+        .Field("LastBattriesCount", &Collector::LastBattriesCount)
         .Method("Shoot", &Collector::Shoot)
         .Method("Autoshootfun", &Collector::Autoshootfun)
         .Method("RobotTransformation", &Collector::RobotTransformation);

@@ -64,6 +64,10 @@ public:
     Ref<GameObject> PlayerCam;
     Ref<GameObject> FinalCam;
 
+    /// The number of gathered things when the finish line was crossed; the duels compare it with the
+    /// final car's sockets.
+    int LastBattriesCount = 0;
+
     /// Fires the first gathered thing from `ShootPoint`; once the list runs empty the robot
     /// transformation follows 1.5 s of real time later. An empty list is ignored.
     void Shoot();
