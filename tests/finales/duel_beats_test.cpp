@@ -57,21 +57,22 @@ TEST(Duel, WinningScriptTapByTap) {
 }
 
 TEST(Duel, LosingScriptTapByTap) {
-    PlayScript(DuelWorld::kSockets - 1, // one battery short
-               {
-                   {"", "Punch", 0.8f},     // 0: "Less" and the enemy punches at once; the player's side hides the hint
-                   {"", "Kick", 0.8f},      // 1
-                   {"Punch", "", 0.6f},     // 2
-                   {"", "Punch", 0.8f},     // 3
-                   {"Kick", "", 0.6f},      // 4
-                   {"", "Kick", 0.8f},      // 5
-                   {"Punch", "", 0.6f},     // 6
-                   {"", "Punch", 0.8f},     // 7
-                   {"Kick", "", 0.6f},      // 8
-                   {"", "SplAttack", 0.8f}, // 9: the enemy's special attack
-                   {"", "", 1},             // 10
-               },
-               "Less");
+    PlayScript(
+        DuelWorld::kSockets - 1, // one battery short
+        {
+            {"", "Punch", 0.8f}, // 0: "Less" and the enemy punches at once; the player's side hides the hint
+            {"", "Kick", 0.8f},  // 1
+            {"Punch", "", 0.6f}, // 2
+            {"", "Punch", 0.8f}, // 3
+            {"Kick", "", 0.6f},  // 4
+            {"", "Kick", 0.8f},  // 5
+            {"Punch", "", 0.6f}, // 6
+            {"", "Punch", 0.8f}, // 7
+            {"Kick", "", 0.6f},  // 8
+            {"", "SplAttack", 0.8f}, // 9: the enemy's special attack
+            {"", "", 1},             // 10
+        },
+        "Less");
 }
 
 TEST(Duel, WinningBeatEightReArmsThePlayersSideAtOnce) {

@@ -30,8 +30,9 @@ struct DuelWorld : TestWorld {
         InstallInput(world);
         InstallTweens(world);
         InstallCameras(world);
-        content.Write("anim/robot.controller.json",
-                      R"({"triggers": ["Transform", "Punch", "Kick", "SplAttack", "HitOne", "HitOneOpp", "HitTwo",
+        content.Write(
+            "anim/robot.controller.json",
+            R"({"triggers": ["Transform", "Punch", "Kick", "SplAttack", "HitOne", "HitOneOpp", "HitTwo",
                                        "Death", "EnemyWin"], "states": [{"name": "Idle"}]})");
         InstallAnimation(world, content.path());
 
@@ -131,7 +132,8 @@ struct DuelWorld : TestWorld {
     }
     /// The first trigger of `names` set on `a`, then cleared; "" when none is.
     static std::string TakeTrigger(Animator& a) {
-        for (const char* name : {"Punch", "Kick", "SplAttack", "HitOne", "HitOneOpp", "HitTwo", "Death", "EnemyWin"})
+        for (const char* name :
+             {"Punch", "Kick", "SplAttack", "HitOne", "HitOneOpp", "HitTwo", "Death", "EnemyWin"})
             if (a.IsTriggerSet(Animator::StringToHash(name))) {
                 a.ResetTrigger(name);
                 return name;
