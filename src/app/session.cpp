@@ -2,6 +2,7 @@
 
 #include "economy/economy.h"
 #include "enemies/enemies.h"
+#include "finales/finales.h"
 #include "flow/flow.h"
 #include "pickups/pickups.h"
 #include "player/player.h"
@@ -38,6 +39,7 @@ void RegisterAllTypes(TypeRegistry& registry) {
     RegisterPlayerTypes(registry);
     RegisterPickupsTypes(registry);
     RegisterEnemiesTypes(registry);
+    RegisterFinalesTypes(registry);
     RegisterPresentationTypes(registry);
     RegisterEconomyTypes(registry);
     RegisterSocialTypes(registry);

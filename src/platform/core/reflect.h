@@ -252,6 +252,10 @@ concept HasReflect = requires(TypeBuilder<T>& b) {
     T::Reflect(b);
 };
 std::string DemangledName(const std::type_info& t);
+/// Scene-callable methods every component type has: `SetEnabled(bool)` switches the component on or
+/// off, `SetActive(bool)` its object (so a binding, a clip event or a tween's completion can switch on
+/// what waits disabled or hidden). A type that declares a method of either name keeps its own.
+void AddBuiltInMethods(TypeInfo& info);
 } // namespace detail
 
 /// The declaration of `T`, built once on first use.
@@ -266,6 +270,7 @@ template <class T> const TypeInfo& TypeOf() {
             TypeBuilder<T> b(i);
             T::Reflect(b);
         }
+        detail::AddBuiltInMethods(i);
         if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>)
             i.callbacks |= kHasFixedUpdate;
         if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) i.callbacks |= kHasUpdate;
