@@ -80,6 +80,15 @@ public:
 private:
     struct Gl;
     explicit GlRenderer(const RenderSettings& settings);
+    // The passes of one frame, in the order Submit runs them.
+    void DrawShadows(const FrameDraw& f, const ViewDraw& view, unsigned target);
+    void BeginView(const FrameDraw& f, const ViewDraw& view, bool first, const Mat4& viewProjection,
+                   bool shadows);
+    void CutHoles(const FrameDraw& f, const Mat4& viewProjection);
+    void DrawWorldSprites(const FrameDraw& f, const ViewDraw& view, const Mat4& viewProjection);
+    void DrawInterface(const FrameDraw& f);
+    void DrawBatches(const FrameDraw& f, const ViewDraw& view, Pass pass);
+    void DrawMesh(int meshId, uint32_t first, uint32_t count);
     RenderSettings settings_;
     std::unique_ptr<Gl> gl_;
     FrameDraw frame_;
