@@ -179,6 +179,9 @@ private:
     void RunRoutines();
     void RunHooks(Stage s);
     void FlushDestroys();
+    void RetireTree(GameObject& root);
+    void RetireComponent(Component& c);
+    void ForgetRetired();
     void DestroyNow(GameObject& o);
     void PerformLoad(int index);
     void StopRoutinesOf(const Component& c);
