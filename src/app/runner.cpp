@@ -101,6 +101,7 @@ std::unique_ptr<Run> Run::Start(const RunOptions& o, std::ostream& err, int& exi
         world.log.AddSink(run->logFile_);
     }
     world.log.AddSink(std::make_shared<StderrLogSink>());
+    session.ReportSetupNotices();
 
     run->watch_ = std::make_unique<RunWatch>(world);
     run->fanOut_.Add(run->watch_.get());

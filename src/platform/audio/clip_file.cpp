@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "platform/audio/audio.h"
+#include "platform/core/json_read.h"
 
 namespace sinkhole {
 
@@ -13,11 +14,13 @@ std::string Problem(const std::string& file, const std::string& place, const std
 } // namespace
 
 std::optional<std::string> LoadClips(Audio& audio, std::string_view text, const std::string& file) {
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) return Problem(file, "1", "expected JSON text");
-    if (!doc.is_object() || !doc.contains("clips") || !doc["clips"].is_array())
+    JsonError error;
+    std::optional<nlohmann::json> parsed = ParseJson(text, error);
+    if (!parsed) return Problem(file, error.place, "expected JSON text: " + error.message);
+    const nlohmann::json& doc = *parsed;
+    if (!doc.is_object() || !doc.contains("clips") || !doc.at("clips").is_array())
         return Problem(file, "/", "expected an object with an array \"clips\"");
-    const nlohmann::json& clips = doc["clips"];
+    const nlohmann::json& clips = doc.at("clips");
     for (size_t i = 0; i < clips.size(); ++i) {
         const nlohmann::json& c = clips[i];
         const std::string place = "/clips/" + std::to_string(i);
