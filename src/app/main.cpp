@@ -1,8 +1,12 @@
 // The `sinkhole` executable: play, run, shot, check, bench and store.
 #include <CLI/CLI.hpp>
 
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
+#include <string_view>
 
 #include "app/bench_command.h"
 #include "app/check_command.h"
@@ -17,24 +21,28 @@ using namespace sinkhole::app;
 namespace {
 
 struct RawRunOptions {
-    std::string dataDir, levels, size = "540x960", input, autopilot, until, log, events, report;
-    int scene = -1;
+    std::string dataDir, levels, size = "540x960", input, autopilot, until, log, events, report, seed = "1";
+    int scene = 0;
     double seconds = 300;
-    uint64_t seed = 1;
     bool strict = false;
     CLI::Option* autopilotOption = nullptr;
+    CLI::Option* sceneOption = nullptr;
+    CLI::Option* secondsOption = nullptr;
 };
 
 void AddRunOptions(CLI::App& app, RawRunOptions& raw) {
     app.add_option("--data-dir", raw.dataDir, "where the store, the settings and the service logs live");
     app.add_option("--levels", raw.levels, "the content root (default: the source tree's levels/)");
     app.add_option("--size", raw.size, "the screen in pixels, WxH (default 540x960)");
-    app.add_option("--scene", raw.scene, "load build index N first instead of the boot scene");
+    raw.sceneOption =
+        app.add_option("--scene", raw.scene, "load build index N first instead of the boot scene");
     app.add_option("--input", raw.input, "scripted input file");
-    raw.autopilotOption = app.add_option("--autopilot", raw.autopilot,
-                                         "a bot plays: collect (the default) or avoid")
-                              ->expected(0, 1);
-    app.add_option("--seconds", raw.seconds, "stop after S seconds of unscaled game time (default 300)");
+    raw.autopilotOption =
+        app.add_option("--autopilot", raw.autopilot, "a bot plays: collect (the default) or avoid")
+            ->expected(0, 1);
+    raw.secondsOption = app.add_option("--seconds", raw.seconds,
+                                       "stop after S seconds of unscaled game time (default 300 for run and "
+                                       "shot; play goes on until the window is closed unless S is given)");
     app.add_option("--until", raw.until, "stop at the first of win, lose, result, scene=N, loads=K");
     app.add_option("--log", raw.log, "write every log line as FRAME<TAB>SECONDS<TAB>TEXT");
     app.add_option("--events", raw.events, "write run events as JSON lines");
@@ -43,8 +51,16 @@ void AddRunOptions(CLI::App& app, RawRunOptions& raw) {
     app.add_flag("--strict", raw.strict, "exit 4 if the fault barrier caught anything");
 }
 
-// Checks and converts what CLI11 collected; nullopt (and a message) for a bad value.
-std::optional<RunOptions> Convert(const RawRunOptions& raw, std::string& error) {
+// A folder that exists for a file the run writes at its end, so that a bad path fails at the start.
+bool FolderOfExists(const std::string& file) {
+    const std::filesystem::path parent = std::filesystem::path(file).parent_path();
+    std::error_code ec;
+    return parent.empty() || std::filesystem::is_directory(parent, ec);
+}
+
+// Checks and converts what CLI11 collected; nullopt (and a message) for a bad value. `windowed`: in
+// `play` a window plays until it is closed unless --seconds is given.
+std::optional<RunOptions> Convert(const RawRunOptions& raw, std::string& error, bool windowed = false) {
     RunOptions o;
     o.dataDir = raw.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(raw.dataDir);
     o.levels = raw.levels.empty() ? DefaultLevelsDir() : std::filesystem::path(raw.levels);
@@ -55,8 +71,21 @@ std::optional<RunOptions> Convert(const RawRunOptions& raw, std::string& error) 
     }
     o.width = size->first;
     o.height = size->second;
-    if (raw.scene >= 0) o.scene = raw.scene;
-    if (!raw.input.empty()) o.input = raw.input;
+    if (raw.sceneOption && raw.sceneOption->count() > 0) {
+        if (raw.scene < 0) {
+            error = "--scene: expected a build index of 0 or more, got " + std::to_string(raw.scene);
+            return std::nullopt;
+        }
+        o.scene = raw.scene;
+    }
+    if (!raw.input.empty()) {
+        std::error_code ec;
+        if (std::filesystem::exists(raw.input, ec) && !std::filesystem::is_regular_file(raw.input, ec)) {
+            error = "--input: '" + raw.input + "' is not a file; expected an input script";
+            return std::nullopt;
+        }
+        o.input = raw.input;
+    }
     if (raw.autopilotOption && raw.autopilotOption->count() > 0) {
         const std::string mode = raw.autopilot.empty() ? "collect" : raw.autopilot;
         if (mode != "collect" && mode != "avoid") {
@@ -65,11 +94,12 @@ std::optional<RunOptions> Convert(const RawRunOptions& raw, std::string& error) 
         }
         o.autopilot = mode;
     }
-    if (!(raw.seconds > 0)) {
-        error = "--seconds: expected a positive number of seconds";
+    if (!(raw.seconds > 0) || !std::isfinite(raw.seconds)) {
+        error = "--seconds: expected a finite positive number of seconds";
         return std::nullopt;
     }
-    o.seconds = raw.seconds;
+    const bool secondsGiven = raw.secondsOption && raw.secondsOption->count() > 0;
+    o.seconds = windowed && !secondsGiven ? std::numeric_limits<double>::infinity() : raw.seconds;
     if (!raw.until.empty()) {
         auto until = ParseUntil(raw.until, error);
         if (!until) return std::nullopt;
@@ -77,8 +107,20 @@ std::optional<RunOptions> Convert(const RawRunOptions& raw, std::string& error) 
     }
     if (!raw.log.empty()) o.log = raw.log;
     if (!raw.events.empty()) o.events = raw.events;
-    if (!raw.report.empty()) o.report = raw.report;
-    o.seed = raw.seed;
+    if (!raw.report.empty()) {
+        if (!FolderOfExists(raw.report)) {
+            error = "--report: the folder of '" + raw.report + "' does not exist";
+            return std::nullopt;
+        }
+        o.report = raw.report;
+    }
+    uint64_t seed = 0;
+    const auto [end, ec] = std::from_chars(raw.seed.data(), raw.seed.data() + raw.seed.size(), seed);
+    if (ec != std::errc() || end != raw.seed.data() + raw.seed.size() || raw.seed.empty()) {
+        error = "--seed: expected a whole number from 0 to 18446744073709551615, got '" + raw.seed + "'";
+        return std::nullopt;
+    }
+    o.seed = seed;
     o.strict = raw.strict;
     return o;
 }
@@ -98,7 +140,8 @@ int StoreCommand(int argc, char** argv) {
         } else if (a.rfind("--data-dir=", 0) == 0) {
             dataDir = a.substr(11);
         } else if (a == "--help" || a == "-h") {
-            std::cout << "sinkhole store list|get KEY|set KEY int|float|string VALUE|delete KEY [--data-dir DIR]\n";
+            std::cout
+                << "sinkhole store list|get KEY|set KEY int|float|string VALUE|delete KEY [--data-dir DIR]\n";
             return 0;
         } else {
             args.push_back(a);
@@ -111,13 +154,20 @@ int StoreCommand(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "store") return StoreCommand(argc, argv);
+    // Bare --autopilot collects; the option parser reads --autopilot= the same way, yet it names no mode.
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--autopilot=") {
+            std::cerr << "sinkhole: --autopilot: expected collect or avoid after '=', got nothing\n";
+            return kExitBadInput;
+        }
 
     CLI::App app{"Sinkhole: a one-finger 3D runner. With no command, `play`."};
     app.require_subcommand(0, 1);
     RawRunOptions playRaw, runRaw, shotRaw;
     AddRunOptions(app, playRaw); // bare `sinkhole [options]` plays
 
-    CLI::App* play = app.add_subcommand("play", "play in a window; with no display, run the autopilot headless");
+    CLI::App* play =
+        app.add_subcommand("play", "play in a window; with no display, run the autopilot headless");
     AddRunOptions(*play, playRaw);
     CLI::App* run = app.add_subcommand("run", "headless and deterministic, as fast as the processor allows");
     AddRunOptions(*run, runRaw);
@@ -135,7 +185,8 @@ int main(int argc, char** argv) {
     std::string benchLevels;
     bench->add_option("--levels", benchLevels, "the content root");
     bench->add_option("--seconds", benchOptions.seconds, "game seconds per level (default 60)");
-    app.add_subcommand("store", "store list|get KEY|set KEY int|float|string VALUE|delete KEY [--data-dir DIR]");
+    app.add_subcommand("store",
+                       "store list|get KEY|set KEY int|float|string VALUE|delete KEY [--data-dir DIR]");
 
     try {
         app.parse(argc, argv);
@@ -154,9 +205,14 @@ int main(int argc, char** argv) {
         return kExitBadInput;
     }
 
-    if (*check) return CheckCommand(checkLevels.empty() ? DefaultLevelsDir() : std::filesystem::path(checkLevels),
-                                    checkFiles, std::cout, std::cerr);
+    if (*check)
+        return CheckCommand(checkLevels.empty() ? DefaultLevelsDir() : std::filesystem::path(checkLevels),
+                            checkFiles, std::cout, std::cerr);
     if (*bench) {
+        if (!(benchOptions.seconds > 0) || !std::isfinite(benchOptions.seconds)) {
+            std::cerr << "sinkhole: bench --seconds: expected a finite positive number of seconds\n";
+            return kExitBadInput;
+        }
         benchOptions.levels = benchLevels.empty() ? DefaultLevelsDir() : std::filesystem::path(benchLevels);
         return BenchCommand(benchOptions, std::cout, std::cerr);
     }
@@ -178,7 +234,7 @@ int main(int argc, char** argv) {
         }
         return TakeShot(*o, shotOut, std::cerr);
     }
-    auto o = Convert(playRaw, error);
+    auto o = Convert(playRaw, error, /*windowed=*/true);
     if (!o) {
         std::cerr << "sinkhole: " << error << '\n';
         return kExitBadInput;
@@ -187,6 +243,6 @@ int main(int argc, char** argv) {
     // Without a display (or without OpenGL 3.3) `play` is the headless autopilot run.
     std::cout << "sinkhole: no display; playing headless with the autopilot for 60 s of game time\n";
     if (!o->autopilot) o->autopilot = "collect";
-    if (o->seconds == 300) o->seconds = 60;
+    if (!std::isfinite(o->seconds)) o->seconds = 60;
     return RunHeadless(*o, std::cout, std::cerr, /*printResults=*/true);
 }

@@ -85,10 +85,12 @@ Session::Session(const SessionConfig& config) : config_(config), world_(std::mak
     Audio& audio = InstallAudio(w); // the recording backend; the window brings the device
     audio.SetMuted(SoundCategory::Effects, !settings_->sound);
     audio.SetMuted(SoundCategory::Music, !settings_->music);
-    if (auto clipError = LoadClipFile(audio, (config.assets / "sounds.json").string())) {
+    const std::string clipFile = (config.assets / "sounds.json").string();
+    if (auto clipError = LoadClipFile(audio, clipFile)) {
         error_ = *clipError;
         return;
     }
+    AddSoundClipRule(types_, audio, clipFile);
     InstallFx(w);
     InstallPhysics(w);
     InstallAnimation(w, config.levels);

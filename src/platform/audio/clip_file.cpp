@@ -1,5 +1,7 @@
 // Clip files: names, lengths and synthesis recipes of the clips a game may play.
 #include <fstream>
+#include <memory>
+#include <set>
 #include <sstream>
 
 #include "platform/audio/audio.h"
@@ -47,6 +49,19 @@ std::optional<std::string> LoadClipFile(Audio& audio, const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return LoadClips(audio, text.str(), path);
+}
+
+void AddSoundClipRule(TypeRegistry& registry, const Audio& audio, const std::string& clipFile) {
+    auto names = std::make_shared<std::set<std::string>>();
+    for (ClipId id = 0; static_cast<size_t>(id) < audio.clipCount(); ++id)
+        names->insert(audio.clip(id)->name);
+    registry.AddRule(kSoundClipRule,
+                     [names, clipFile](const std::filesystem::path&,
+                                       const std::string& name) -> std::optional<std::string> {
+                         if (names->count(name)) return std::nullopt;
+                         return "no sound clip named '" + name + "' in " + clipFile +
+                                "; expected one of its clips or null";
+                     });
 }
 
 CustomParser SoundClipParser() {

@@ -508,6 +508,7 @@ private:
             }
             auto value = ParseFieldValue(*f, json(it.value()), lib_.types(), sink_, p, lib_.Scratch(*c.type));
             if (!value) continue;
+            if (!f->rule.empty()) CheckNames(*f, it.value(), p);
             auto existing = std::find_if(c.fields.begin(), c.fields.end(),
                                          [&](const FieldSetting& s) { return s.field == f; });
             if (existing != c.fields.end())
@@ -515,6 +516,19 @@ private:
             else
                 c.fields.push_back({f, std::move(*value)});
         }
+    }
+
+    // The names a field holds (a string, or the strings of a list) against the registry's rule.
+    void CheckNames(const FieldInfo& f, const ojson& value, const std::string& place) {
+        const NameRule* rule = lib_.types().FindRule(f.rule);
+        if (!rule) return;
+        auto check = [&](const ojson& v, const std::string& at) {
+            if (!v.is_string() || v.get_ref<const std::string&>().empty()) return;
+            if (auto problem = (*rule)(lib_.root(), v.get<std::string>())) sink_.Add(at, *problem);
+        };
+        if (!value.is_array()) return check(value, place);
+        for (size_t i = 0; i < value.size(); ++i)
+            check(value[i], place + "[" + std::to_string(i) + "]");
     }
 
     // "Type" or "Type#k": the k-th component of that type on the node, or -1.
