@@ -4,9 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <iostream>
 #include <limits>
 #include <string_view>
+#include <iostream>
 
 #include "app/bench_command.h"
 #include "app/check_command.h"
@@ -34,12 +34,11 @@ void AddRunOptions(CLI::App& app, RawRunOptions& raw) {
     app.add_option("--data-dir", raw.dataDir, "where the store, the settings and the service logs live");
     app.add_option("--levels", raw.levels, "the content root (default: the source tree's levels/)");
     app.add_option("--size", raw.size, "the screen in pixels, WxH (default 540x960)");
-    raw.sceneOption =
-        app.add_option("--scene", raw.scene, "load build index N first instead of the boot scene");
+    raw.sceneOption = app.add_option("--scene", raw.scene, "load build index N first instead of the boot scene");
     app.add_option("--input", raw.input, "scripted input file");
-    raw.autopilotOption =
-        app.add_option("--autopilot", raw.autopilot, "a bot plays: collect (the default) or avoid")
-            ->expected(0, 1);
+    raw.autopilotOption = app.add_option("--autopilot", raw.autopilot,
+                                         "a bot plays: collect (the default) or avoid")
+                              ->expected(0, 1);
     raw.secondsOption = app.add_option("--seconds", raw.seconds,
                                        "stop after S seconds of unscaled game time (default 300 for run and "
                                        "shot; play goes on until the window is closed unless S is given)");
@@ -116,7 +115,7 @@ std::optional<RunOptions> Convert(const RawRunOptions& raw, std::string& error, 
     }
     uint64_t seed = 0;
     const auto [end, ec] = std::from_chars(raw.seed.data(), raw.seed.data() + raw.seed.size(), seed);
-    if (ec != std::errc() || end != raw.seed.data() + raw.seed.size() || raw.seed.empty()) {
+    if (raw.seed.empty() || ec != std::errc() || end != raw.seed.data() + raw.seed.size()) {
         error = "--seed: expected a whole number from 0 to 18446744073709551615, got '" + raw.seed + "'";
         return std::nullopt;
     }
@@ -140,8 +139,7 @@ int StoreCommand(int argc, char** argv) {
         } else if (a.rfind("--data-dir=", 0) == 0) {
             dataDir = a.substr(11);
         } else if (a == "--help" || a == "-h") {
-            std::cout
-                << "sinkhole store list|get KEY|set KEY int|float|string VALUE|delete KEY [--data-dir DIR]\n";
+            std::cout << "sinkhole store list|get KEY|set KEY int|float|string VALUE|delete KEY [--data-dir DIR]\n";
             return 0;
         } else {
             args.push_back(a);
@@ -166,8 +164,7 @@ int main(int argc, char** argv) {
     RawRunOptions playRaw, runRaw, shotRaw;
     AddRunOptions(app, playRaw); // bare `sinkhole [options]` plays
 
-    CLI::App* play =
-        app.add_subcommand("play", "play in a window; with no display, run the autopilot headless");
+    CLI::App* play = app.add_subcommand("play", "play in a window; with no display, run the autopilot headless");
     AddRunOptions(*play, playRaw);
     CLI::App* run = app.add_subcommand("run", "headless and deterministic, as fast as the processor allows");
     AddRunOptions(*run, runRaw);
@@ -185,8 +182,7 @@ int main(int argc, char** argv) {
     std::string benchLevels;
     bench->add_option("--levels", benchLevels, "the content root");
     bench->add_option("--seconds", benchOptions.seconds, "game seconds per level (default 60)");
-    app.add_subcommand("store",
-                       "store list|get KEY|set KEY int|float|string VALUE|delete KEY [--data-dir DIR]");
+    app.add_subcommand("store", "store list|get KEY|set KEY int|float|string VALUE|delete KEY [--data-dir DIR]");
 
     try {
         app.parse(argc, argv);
@@ -205,9 +201,8 @@ int main(int argc, char** argv) {
         return kExitBadInput;
     }
 
-    if (*check)
-        return CheckCommand(checkLevels.empty() ? DefaultLevelsDir() : std::filesystem::path(checkLevels),
-                            checkFiles, std::cout, std::cerr);
+    if (*check) return CheckCommand(checkLevels.empty() ? DefaultLevelsDir() : std::filesystem::path(checkLevels),
+                                    checkFiles, std::cout, std::cerr);
     if (*bench) {
         if (!(benchOptions.seconds > 0) || !std::isfinite(benchOptions.seconds)) {
             std::cerr << "sinkhole: bench --seconds: expected a finite positive number of seconds\n";

@@ -30,21 +30,7 @@ struct Binding;
 struct TypeInfo;
 template <class T> const TypeInfo& TypeOf();
 
-enum class FieldKind {
-    Bool,
-    Int,
-    Float,
-    String,
-    Vector2,
-    Vector3,
-    Color,
-    Rotation,
-    Object,
-    TransformRef,
-    ComponentRef,
-    Binding,
-    Custom
-};
+enum class FieldKind { Bool, Int, Float, String, Vector2, Vector3, Color, Rotation, Object, TransformRef, ComponentRef, Binding, Custom };
 const char* FieldKindName(FieldKind k);
 
 /// Parses a scene value into a field of a custom type; returns the expectation on failure.
@@ -61,7 +47,7 @@ struct FieldInfo {
     /// The content rule that the names in this field must pass (`TypeRegistry::AddRule`): set by `Rule`,
     /// and for custom fields their `customName` ("a sound clip name"). Empty for none.
     std::string rule;
-    CustomParser parse; ///< for Custom fields
+    CustomParser parse;                ///< for Custom fields
     std::function<void*(Component&)> address;
     // For lists: the element count, a resize, and the address of element i.
     std::function<size_t(void*)> listSize;
@@ -79,9 +65,7 @@ struct MethodInfo {
 
 /// Bit per overridable callback, so that the world lists only components that have one.
 enum CallbackBits : uint32_t {
-    kHasFixedUpdate = 1,
-    kHasUpdate = 2,
-    kHasLateUpdate = 4,
+    kHasFixedUpdate = 1, kHasUpdate = 2, kHasLateUpdate = 4,
 };
 
 struct TypeInfo {
@@ -103,43 +87,30 @@ template <class T> struct IsRef<Ref<T>> : std::true_type { using Target = T; };
 template <class T> struct IsVector : std::false_type {};
 template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type { using Elem = T; };
 
-template <class F>
-constexpr bool kIsScalarKnown =
+template <class F> constexpr bool kIsScalarKnown =
     std::is_same_v<F, bool> || std::is_same_v<F, int> || std::is_same_v<F, float> ||
     std::is_same_v<F, std::string> || std::is_same_v<F, Vec2> || std::is_same_v<F, Vec3> ||
     std::is_same_v<F, Color> || std::is_same_v<F, Quat> || std::is_same_v<F, Binding> || IsRef<F>::value;
 
 template <class F> void DescribeScalar(FieldInfo& f) {
-    if constexpr (std::is_same_v<F, bool>)
-        f.kind = FieldKind::Bool;
-    else if constexpr (std::is_same_v<F, int>)
-        f.kind = FieldKind::Int;
-    else if constexpr (std::is_same_v<F, float>)
-        f.kind = FieldKind::Float;
-    else if constexpr (std::is_same_v<F, std::string>)
-        f.kind = FieldKind::String;
-    else if constexpr (std::is_same_v<F, Vec2>)
-        f.kind = FieldKind::Vector2;
-    else if constexpr (std::is_same_v<F, Vec3>)
-        f.kind = FieldKind::Vector3;
-    else if constexpr (std::is_same_v<F, Color>)
-        f.kind = FieldKind::Color;
-    else if constexpr (std::is_same_v<F, Quat>)
-        f.kind = FieldKind::Rotation;
-    else if constexpr (std::is_same_v<F, Binding>)
-        f.kind = FieldKind::Binding;
+    if constexpr (std::is_same_v<F, bool>) f.kind = FieldKind::Bool;
+    else if constexpr (std::is_same_v<F, int>) f.kind = FieldKind::Int;
+    else if constexpr (std::is_same_v<F, float>) f.kind = FieldKind::Float;
+    else if constexpr (std::is_same_v<F, std::string>) f.kind = FieldKind::String;
+    else if constexpr (std::is_same_v<F, Vec2>) f.kind = FieldKind::Vector2;
+    else if constexpr (std::is_same_v<F, Vec3>) f.kind = FieldKind::Vector3;
+    else if constexpr (std::is_same_v<F, Color>) f.kind = FieldKind::Color;
+    else if constexpr (std::is_same_v<F, Quat>) f.kind = FieldKind::Rotation;
+    else if constexpr (std::is_same_v<F, Binding>) f.kind = FieldKind::Binding;
     else if constexpr (IsRef<F>::value) {
         using Target = typename IsRef<F>::Target;
-        if constexpr (std::is_same_v<Target, GameObject>)
-            f.kind = FieldKind::Object;
-        else if constexpr (std::is_same_v<Target, Transform>)
-            f.kind = FieldKind::TransformRef;
+        if constexpr (std::is_same_v<Target, GameObject>) f.kind = FieldKind::Object;
+        else if constexpr (std::is_same_v<Target, Transform>) f.kind = FieldKind::TransformRef;
         else {
             f.kind = FieldKind::ComponentRef;
             f.refType = &TypeOf<Target>();
         }
-    } else
-        static_assert(sizeof(F) == 0, "unsupported field type: use CustomField");
+    } else static_assert(sizeof(F) == 0, "unsupported field type: use CustomField");
 }
 } // namespace detail
 
@@ -177,8 +148,8 @@ public:
         return *this;
     }
     /// A field of a type of its own (an ease name, an enum): `parse` turns the scene value into it.
-    template <class F>
-    TypeBuilder& CustomField(std::string name, F T::*member, std::string expects, CustomParser parse) {
+    template <class F> TypeBuilder& CustomField(std::string name, F T::*member, std::string expects,
+                                                CustomParser parse) {
         FieldInfo f;
         f.name = std::move(name);
         f.kind = FieldKind::Custom;
@@ -209,17 +180,11 @@ public:
     template <class A> TypeBuilder& Method(std::string name, void (T::*fn)(A)) {
         using Arg = std::remove_cvref_t<A>;
         ValueKind kind;
-        if constexpr (std::is_same_v<Arg, bool>)
-            kind = ValueKind::Bool;
-        else if constexpr (std::is_same_v<Arg, int>)
-            kind = ValueKind::Int;
-        else if constexpr (std::is_same_v<Arg, float>)
-            kind = ValueKind::Float;
-        else if constexpr (std::is_same_v<Arg, std::string>)
-            kind = ValueKind::String;
-        else
-            static_assert(sizeof(Arg) == 0,
-                          "scene-callable methods take nothing, bool, int, float or string");
+        if constexpr (std::is_same_v<Arg, bool>) kind = ValueKind::Bool;
+        else if constexpr (std::is_same_v<Arg, int>) kind = ValueKind::Int;
+        else if constexpr (std::is_same_v<Arg, float>) kind = ValueKind::Float;
+        else if constexpr (std::is_same_v<Arg, std::string>) kind = ValueKind::String;
+        else static_assert(sizeof(Arg) == 0, "scene-callable methods take nothing, bool, int, float or string");
         info_.methods.push_back({std::move(name), kind, [fn](Component& c, const Value& v) {
                                      (static_cast<T&>(c).*fn)(std::get<Arg>(v));
                                  }});
@@ -231,10 +196,7 @@ private:
 };
 
 namespace detail {
-template <class T>
-concept HasReflect = requires(TypeBuilder<T>& b) {
-    T::Reflect(b);
-};
+template <class T> concept HasReflect = requires(TypeBuilder<T>& b) { T::Reflect(b); };
 std::string DemangledName(const std::type_info& t);
 } // namespace detail
 
@@ -250,11 +212,9 @@ template <class T> const TypeInfo& TypeOf() {
             TypeBuilder<T> b(i);
             T::Reflect(b);
         }
-        if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>)
-            i.callbacks |= kHasFixedUpdate;
+        if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) i.callbacks |= kHasFixedUpdate;
         if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) i.callbacks |= kHasUpdate;
-        if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>)
-            i.callbacks |= kHasLateUpdate;
+        if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) i.callbacks |= kHasLateUpdate;
         return i;
     }();
     return info;
@@ -262,8 +222,8 @@ template <class T> const TypeInfo& TypeOf() {
 
 /// Checks one name a field holds against the content (and what else the game loads): nothing when it
 /// passes, else what was expected.
-using NameRule = std::function<std::optional<std::string>(const std::filesystem::path& contentRoot,
-                                                          const std::string& name)>;
+using NameRule =
+    std::function<std::optional<std::string>(const std::filesystem::path& contentRoot, const std::string& name)>;
 
 /// Component types that scene files may name, and the rules that the names in their fields must pass.
 class TypeRegistry {
