@@ -1,7 +1,11 @@
 // The `sinkhole` executable: play, run, shot, check, bench and store.
 #include <CLI/CLI.hpp>
 
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <string_view>
 #include <iostream>
 
 #include "app/bench_command.h"
@@ -18,13 +22,13 @@ using namespace sinkhole::app;
 namespace {
 
 struct RawRunOptions {
-    std::string dataDir, levels, size = "540x960", input, autopilot, until, log, events, report;
+    std::string dataDir, levels, size = "540x960", input, autopilot, until, log, events, report, seed = "1";
     std::string record, replay;
-    int scene = -1;
+    int scene = 0;
     double seconds = 300;
-    uint64_t seed = 1;
     bool strict = false, force = false, watch = false;
     CLI::Option* autopilotOption = nullptr;
+    CLI::Option* sceneOption = nullptr;
     CLI::Option* secondsOption = nullptr;
 };
 
@@ -32,13 +36,14 @@ void AddRunOptions(CLI::App& app, RawRunOptions& raw) {
     app.add_option("--data-dir", raw.dataDir, "where the store, the settings and the service logs live");
     app.add_option("--levels", raw.levels, "the content root (default: the source tree's levels/)");
     app.add_option("--size", raw.size, "the screen in pixels, WxH (default 540x960)");
-    app.add_option("--scene", raw.scene, "load build index N first instead of the boot scene");
+    raw.sceneOption = app.add_option("--scene", raw.scene, "load build index N first instead of the boot scene");
     app.add_option("--input", raw.input, "scripted input file");
     raw.autopilotOption = app.add_option("--autopilot", raw.autopilot,
                                          "a bot plays: collect (the default) or avoid")
                               ->expected(0, 1);
-    raw.secondsOption =
-        app.add_option("--seconds", raw.seconds, "stop after S seconds of unscaled game time (default 300)");
+    raw.secondsOption = app.add_option("--seconds", raw.seconds,
+                                       "stop after S seconds of unscaled game time (default 300 for run and "
+                                       "shot; play goes on until the window is closed unless S is given)");
     app.add_option("--until", raw.until, "stop at the first of win, lose, result, scene=N, loads=K");
     app.add_option("--log", raw.log, "write every log line as FRAME<TAB>SECONDS<TAB>TEXT");
     app.add_option("--events", raw.events, "write run events as JSON lines");
@@ -51,8 +56,16 @@ void AddRunOptions(CLI::App& app, RawRunOptions& raw) {
     app.add_flag("--watch", raw.watch, "play: reload the level when a content file changes");
 }
 
-// Checks and converts what CLI11 collected; nullopt (and a message) for a bad value.
-std::optional<RunOptions> Convert(const RawRunOptions& raw, std::string& error) {
+// A folder that exists for a file the run writes at its end, so that a bad path fails at the start.
+bool FolderOfExists(const std::string& file) {
+    const std::filesystem::path parent = std::filesystem::path(file).parent_path();
+    std::error_code ec;
+    return parent.empty() || std::filesystem::is_directory(parent, ec);
+}
+
+// Checks and converts what CLI11 collected; nullopt (and a message) for a bad value. `windowed`: in
+// `play` a window plays until it is closed unless --seconds is given.
+std::optional<RunOptions> Convert(const RawRunOptions& raw, std::string& error, bool windowed = false) {
     RunOptions o;
     o.dataDir = raw.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(raw.dataDir);
     o.levels = raw.levels.empty() ? DefaultLevelsDir() : std::filesystem::path(raw.levels);
@@ -63,8 +76,21 @@ std::optional<RunOptions> Convert(const RawRunOptions& raw, std::string& error) 
     }
     o.width = size->first;
     o.height = size->second;
-    if (raw.scene >= 0) o.scene = raw.scene;
-    if (!raw.input.empty()) o.input = raw.input;
+    if (raw.sceneOption && raw.sceneOption->count() > 0) {
+        if (raw.scene < 0) {
+            error = "--scene: expected a build index of 0 or more, got " + std::to_string(raw.scene);
+            return std::nullopt;
+        }
+        o.scene = raw.scene;
+    }
+    if (!raw.input.empty()) {
+        std::error_code ec;
+        if (std::filesystem::exists(raw.input, ec) && !std::filesystem::is_regular_file(raw.input, ec)) {
+            error = "--input: '" + raw.input + "' is not a file; expected an input script";
+            return std::nullopt;
+        }
+        o.input = raw.input;
+    }
     if (raw.autopilotOption && raw.autopilotOption->count() > 0) {
         const std::string mode = raw.autopilot.empty() ? "collect" : raw.autopilot;
         if (mode != "collect" && mode != "avoid") {
@@ -73,11 +99,12 @@ std::optional<RunOptions> Convert(const RawRunOptions& raw, std::string& error) 
         }
         o.autopilot = mode;
     }
-    if (!(raw.seconds > 0)) {
-        error = "--seconds: expected a positive number of seconds";
+    if (!(raw.seconds > 0) || !std::isfinite(raw.seconds)) {
+        error = "--seconds: expected a finite positive number of seconds";
         return std::nullopt;
     }
-    o.seconds = raw.seconds;
+    const bool secondsGiven = raw.secondsOption && raw.secondsOption->count() > 0;
+    o.seconds = windowed && !secondsGiven ? std::numeric_limits<double>::infinity() : raw.seconds;
     if (!raw.until.empty()) {
         auto until = ParseUntil(raw.until, error);
         if (!until) return std::nullopt;
@@ -85,8 +112,20 @@ std::optional<RunOptions> Convert(const RawRunOptions& raw, std::string& error) 
     }
     if (!raw.log.empty()) o.log = raw.log;
     if (!raw.events.empty()) o.events = raw.events;
-    if (!raw.report.empty()) o.report = raw.report;
-    o.seed = raw.seed;
+    if (!raw.report.empty()) {
+        if (!FolderOfExists(raw.report)) {
+            error = "--report: the folder of '" + raw.report + "' does not exist";
+            return std::nullopt;
+        }
+        o.report = raw.report;
+    }
+    uint64_t seed = 0;
+    const auto [end, ec] = std::from_chars(raw.seed.data(), raw.seed.data() + raw.seed.size(), seed);
+    if (raw.seed.empty() || ec != std::errc() || end != raw.seed.data() + raw.seed.size()) {
+        error = "--seed: expected a whole number from 0 to 18446744073709551615, got '" + raw.seed + "'";
+        return std::nullopt;
+    }
+    o.seed = seed;
     o.strict = raw.strict;
     o.secondsGiven = raw.secondsOption && raw.secondsOption->count() > 0;
     if (!raw.record.empty()) o.record = raw.record;
@@ -124,6 +163,12 @@ int StoreCommand(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "store") return StoreCommand(argc, argv);
+    // Bare --autopilot collects; the option parser reads --autopilot= the same way, yet it names no mode.
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--autopilot=") {
+            std::cerr << "sinkhole: --autopilot: expected collect or avoid after '=', got nothing\n";
+            return kExitBadInput;
+        }
 
     CLI::App app{"Sinkhole: a one-finger 3D runner. With no command, `play`."};
     app.require_subcommand(0, 1);
@@ -171,6 +216,10 @@ int main(int argc, char** argv) {
     if (*check) return CheckCommand(checkLevels.empty() ? DefaultLevelsDir() : std::filesystem::path(checkLevels),
                                     checkFiles, std::cout, std::cerr);
     if (*bench) {
+        if (!(benchOptions.seconds > 0) || !std::isfinite(benchOptions.seconds)) {
+            std::cerr << "sinkhole: bench --seconds: expected a finite positive number of seconds\n";
+            return kExitBadInput;
+        }
         benchOptions.levels = benchLevels.empty() ? DefaultLevelsDir() : std::filesystem::path(benchLevels);
         return BenchCommand(benchOptions, std::cout, std::cerr);
     }
@@ -194,7 +243,7 @@ int main(int argc, char** argv) {
         }
         return TakeShot(*o, shotOut, std::cerr);
     }
-    auto o = Convert(playRaw, error);
+    auto o = Convert(playRaw, error, /*windowed=*/true);
     if (o) error = ReplayOptionsProblem(*o, "play").value_or("");
     if (!o || !error.empty()) {
         std::cerr << "sinkhole: " << error << '\n';
@@ -208,6 +257,6 @@ int main(int argc, char** argv) {
     }
     std::cout << "sinkhole: no display; playing headless with the autopilot for 60 s of game time\n";
     if (!o->autopilot) o->autopilot = "collect";
-    if (o->seconds == 300) o->seconds = 60;
+    if (!std::isfinite(o->seconds)) o->seconds = 60;
     return RunHeadless(*o, std::cout, std::cerr, /*printResults=*/true);
 }

@@ -180,6 +180,11 @@ std::unique_ptr<Run> Run::Start(const RunOptions& given, std::ostream& err, int&
     Session& session = *run->session_;
     if (session.error()) return fail(*session.error(), false);
     World& world = session.world();
+    for (const UntilCondition& c : o.until)
+        if (c.kind == UntilCondition::Kind::Scene && c.value >= world.sceneCount())
+            return fail("--until: scene=" + std::to_string(c.value) + " is outside the build list (0 to " +
+                            std::to_string(world.sceneCount() - 1) + ")",
+                        false);
 
     if (o.log) {
         run->logFile_ = std::make_shared<FileLogSink>(o.log->string());
@@ -187,6 +192,7 @@ std::unique_ptr<Run> Run::Start(const RunOptions& given, std::ostream& err, int&
         world.log.AddSink(run->logFile_);
     }
     world.log.AddSink(std::make_shared<StderrLogSink>());
+    session.ReportSetupNotices();
 
     run->watch_ = std::make_unique<RunWatch>(world);
     run->fanOut_.Add(run->watch_.get());

@@ -10,6 +10,11 @@
 namespace sinkhole::app {
 
 int TakeShot(const RunOptions& options, const std::filesystem::path& out, std::ostream& err) {
+    if (options.width > kMaxShotSide || options.height > kMaxShotSide) {
+        err << "sinkhole shot: --size: a picture is at most " << kMaxShotSide << "x" << kMaxShotSide
+            << " pixels, got " << options.width << "x" << options.height << '\n';
+        return kExitBadInput;
+    }
     int exitCode = kExitOk;
     std::unique_ptr<Run> run = Run::Start(options, err, exitCode);
     if (!run) return exitCode;

@@ -543,6 +543,13 @@ void World::RequestLoad(int index) {
 }
 
 bool World::LoadNow(int index) {
+    // Inside a frame (or a load) the world is walking the lists that a load frees.
+    if (inFrame_ || loading_) {
+        log.Error("LoadNow(" + std::to_string(index) +
+                  ") refused during a frame: it would free the objects the frame is walking; use "
+                  "RequestLoad, which loads at the end of the frame");
+        return false;
+    }
     World* saved = g_current;
     g_current = this;
     FlushDestroys();
@@ -552,6 +559,11 @@ bool World::LoadNow(int index) {
 }
 
 void World::PerformLoad(int index) {
+    loading_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{loading_};
     for (GameObject* r : std::vector<GameObject*>(roots_))
         if (!r->survivesLoads_) Destroy(*r);
     FlushDestroys();

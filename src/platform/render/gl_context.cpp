@@ -1,5 +1,6 @@
 // SDL2 window and context, offscreen framebuffers, and PNG files through stb_image_write.
 #include "platform/render/gl_context.h"
+#include "platform/render/x11_window_size.h"
 
 #include <epoxy/gl.h>
 #include <stb/stb_image_write.h>
@@ -81,6 +82,7 @@ GlWindow::~GlWindow() {
 }
 
 void GlWindow::Size(int& width, int& height) const {
+    if (X11WindowSize(window_, width, height)) return;
     SDL_GetWindowSize(window_, &width, &height);
 }
 

@@ -32,7 +32,8 @@ public:
     GlWindow& operator=(const GlWindow&) = delete;
 
     SDL_Window* sdl() const { return window_; }
-    /// The window's size in pixels (what input positions are measured in).
+    /// The window's size in pixels (what input positions are measured in), as the window system gave it:
+    /// after a resize or a switch to full screen that the system did not carry out, the old size.
     void Size(int& width, int& height) const;
     void Swap() const;
     void ToggleFullscreen();
