@@ -64,13 +64,27 @@ struct Gl {
         WindowOptions o;
         o.visible = false;
         o.allowOffscreenDriver = true;
-        GlWindow::Failure failure;
-        window = GlWindow::Open(o, failure, error);
         RenderSettings s;
         if (std::getenv("BENCH_NO_SHADOWS")) s.shadows = false;
-        if (window) renderer = GlRenderer::Create(s, error);
-        if (renderer) target = OffscreenTarget::Create(kW, kH, error);
-        if (target) target->Bind();
+        auto opened = GlWindow::Open(o);
+        if (!opened) {
+            error = opened.error().message;
+            return;
+        }
+        window = std::move(opened).value();
+        auto made = GlRenderer::Create(s);
+        if (!made) {
+            error = made.error();
+            return;
+        }
+        renderer = std::move(made).value();
+        auto framebuffer = OffscreenTarget::Create(kW, kH);
+        if (!framebuffer) {
+            error = framebuffer.error();
+            return;
+        }
+        target = std::move(framebuffer).value();
+        target->Bind();
     }
 };
 Gl& Context() {

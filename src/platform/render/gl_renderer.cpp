@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <tuple>
 #include <cstddef>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -21,7 +22,7 @@ double MicrosSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
 }
 
-GLuint Compile(GLenum kind, const char* source, std::string& error) {
+Result<GLuint> Compile(GLenum kind, const char* source) {
     const GLuint s = glCreateShader(kind);
     glShaderSource(s, 1, &source, nullptr);
     glCompileShader(s);
@@ -30,35 +31,33 @@ GLuint Compile(GLenum kind, const char* source, std::string& error) {
     if (!ok) {
         char log[1024] = {};
         glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        error = std::string("a shader does not compile: ") + log;
         glDeleteShader(s);
-        return 0;
+        return Fail(std::string("a shader does not compile: ") + log);
     }
     return s;
 }
 
-GLuint Link(const char* vertex, const char* fragment, std::string& error) {
-    const GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
-    if (!vs) return 0;
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
+Result<GLuint> Link(const char* vertex, const char* fragment) {
+    const Result<GLuint> vs = Compile(GL_VERTEX_SHADER, vertex);
+    if (!vs) return Fail(vs.error());
+    const Result<GLuint> fs = Compile(GL_FRAGMENT_SHADER, fragment);
     if (!fs) {
-        glDeleteShader(vs);
-        return 0;
+        glDeleteShader(*vs);
+        return Fail(fs.error());
     }
     const GLuint p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
+    glAttachShader(p, *vs);
+    glAttachShader(p, *fs);
     glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+    glDeleteShader(*vs);
+    glDeleteShader(*fs);
     GLint ok = 0;
     glGetProgramiv(p, GL_LINK_STATUS, &ok);
     if (!ok) {
         char log[1024] = {};
         glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        error = std::string("a shader program does not link: ") + log;
         glDeleteProgram(p);
-        return 0;
+        return Fail(std::string("a shader program does not link: ") + log);
     }
     return p;
 }
@@ -229,15 +228,18 @@ struct GlRenderer::Gl {
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), v.data());
     }
 
-    bool LinkPrograms(std::string& error) {
-        mesh.id = Link(shaders::kMeshVertex, shaders::kMeshFragment, error);
-        depth.id = mesh.id ? Link(shaders::kDepthVertex, shaders::kDepthFragment, error) : 0;
-        sprite.id = depth.id ? Link(shaders::kSpriteVertex, shaders::kSpriteFragment, error) : 0;
-        if (!sprite.id) return false;
+    Result<Done> LinkPrograms() {
+        for (auto [program, vertex, fragment] : {std::tuple{&mesh.id, shaders::kMeshVertex, shaders::kMeshFragment},
+                                                 std::tuple{&depth.id, shaders::kDepthVertex, shaders::kDepthFragment},
+                                                 std::tuple{&sprite.id, shaders::kSpriteVertex, shaders::kSpriteFragment}}) {
+            const Result<GLuint> linked = Link(vertex, fragment);
+            if (!linked) return Fail(linked.error());
+            *program = *linked;
+        }
         mesh.Find();
         depth.Find();
         sprite.Find();
-        return true;
+        return Done{};
     }
 
     /// Camera-facing quads and interface rectangles share one layout of vertices.
@@ -306,31 +308,31 @@ struct GlRenderer::Gl {
 GlRenderer::GlRenderer(const RenderSettings& settings) : settings_(settings), gl_(std::make_unique<Gl>()) {}
 GlRenderer::~GlRenderer() = default;
 
-std::unique_ptr<GlRenderer> GlRenderer::Create(const RenderSettings& settings, std::string& error) {
-    if (epoxy_gl_version() < 33) {
-        error = "OpenGL 3.3 is needed; this context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
-                std::to_string(epoxy_gl_version() % 10);
-        return nullptr;
-    }
+Result<std::unique_ptr<GlRenderer>> GlRenderer::Create(const RenderSettings& settings) {
+    if (epoxy_gl_version() < 33)
+        return Fail("OpenGL 3.3 is needed; this context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
+                    std::to_string(epoxy_gl_version() % 10));
     std::unique_ptr<GlRenderer> r(new GlRenderer(settings));
     Gl& gl = *r->gl_;
-    if (!gl.LinkPrograms(error)) return nullptr;
+    if (const Result<Done> linked = gl.LinkPrograms(); !linked) return Fail(linked.error());
     glGenBuffers(1, &gl.instanceBuffer);
     gl.SyncMeshes();
     gl.CreateSpriteArray();
 
-    std::string fontError;
-    if (auto font = FindFont(settings.fontFile, fontError)) gl.atlas = GlyphAtlas::Load(*font, fontError);
-    if (!gl.atlas) r->fontProblem_ = fontError;
+    // Without a font the game still draws; the window says once what to install.
+    if (auto font = FindFont(settings.fontFile); !font) {
+        r->fontProblem_ = font.error();
+    } else if (auto atlas = GlyphAtlas::Load(*font); !atlas) {
+        r->fontProblem_ = atlas.error();
+    } else {
+        gl.atlas = std::move(atlas).value();
+    }
     gl.CreateAtlasTexture();
     gl.builder = std::make_unique<FrameBuilder>(gl.meshes, gl.atlas.get());
     if (settings.fogEnd > settings.fogStart) gl.builder->SetCullDistance(settings.fogEnd);
 
     if (settings.shadows && settings.shadowMapSize > 0) gl.CreateShadowMap(settings.shadowMapSize);
-    if (glGetError() != GL_NO_ERROR) {
-        error = "the OpenGL context refused to set the renderer up";
-        return nullptr;
-    }
+    if (glGetError() != GL_NO_ERROR) return Fail("the OpenGL context refused to set the renderer up");
     return r;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/core/result.h"
 #include "platform/render/frame.h"
 
 namespace sinkhole {
@@ -55,10 +56,10 @@ struct RenderStats {
 
 class GlRenderer {
 public:
-    /// Compiles the shaders and builds the meshes in the current context. Null, with `error` set to
-    /// one line, when the context cannot do it. A missing font is not fatal: texts are then left out
+    /// Compiles the shaders and builds the meshes in the current context; fails with one line when the
+    /// context cannot do it. A missing font is not fatal: texts are then left out
     /// and `fontProblem()` says why.
-    static std::unique_ptr<GlRenderer> Create(const RenderSettings& settings, std::string& error);
+    static Result<std::unique_ptr<GlRenderer>> Create(const RenderSettings& settings);
     ~GlRenderer();
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
