@@ -143,12 +143,12 @@ void TestSceneFrames(benchmark::State& state) {
     o.dataDir = std::filesystem::temp_directory_path() / "sinkhole-bench-render";
     o.seconds = 1e9;
     std::ostringstream err;
-    int code = 0;
-    auto run = app::Run::Start(o, err, code);
-    if (!run) {
+    auto started = app::Run::Start(o, err);
+    if (!started) {
         state.SkipWithError(err.str().c_str());
         return;
     }
+    const std::unique_ptr<app::Run> run = std::move(started).value();
     for (auto _ : state) {
         run->Step();
         gl.renderer->Render(run->world(), kW, kH);

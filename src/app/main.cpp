@@ -4,9 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <limits>
 #include <string_view>
-#include <iostream>
 
 #include "app/bench_command.h"
 #include "app/check_command.h"
@@ -18,6 +18,8 @@
 #include "platform/store/store_tool.h"
 
 using namespace sinkhole::app;
+using sinkhole::Fail;
+using sinkhole::Result;
 
 namespace {
 
@@ -36,11 +38,12 @@ void AddRunOptions(CLI::App& app, RawRunOptions& raw) {
     app.add_option("--data-dir", raw.dataDir, "where the store, the settings and the service logs live");
     app.add_option("--levels", raw.levels, "the content root (default: the source tree's levels/)");
     app.add_option("--size", raw.size, "the screen in pixels, WxH (default 540x960)");
-    raw.sceneOption = app.add_option("--scene", raw.scene, "load build index N first instead of the boot scene");
+    raw.sceneOption =
+        app.add_option("--scene", raw.scene, "load build index N first instead of the boot scene");
     app.add_option("--input", raw.input, "scripted input file");
-    raw.autopilotOption = app.add_option("--autopilot", raw.autopilot,
-                                         "a bot plays: collect (the default) or avoid")
-                              ->expected(0, 1);
+    raw.autopilotOption =
+        app.add_option("--autopilot", raw.autopilot, "a bot plays: collect (the default) or avoid")
+            ->expected(0, 1);
     raw.secondsOption = app.add_option("--seconds", raw.seconds,
                                        "stop after S seconds of unscaled game time (default 300 for run and "
                                        "shot; play goes on until the window is closed unless S is given)");
@@ -63,67 +66,61 @@ bool FolderOfExists(const std::string& file) {
     return parent.empty() || std::filesystem::is_directory(parent, ec);
 }
 
-// Checks and converts what CLI11 collected; nullopt (and a message) for a bad value. `windowed`: in
-// `play` a window plays until it is closed unless --seconds is given.
-std::optional<RunOptions> Convert(const RawRunOptions& raw, std::string& error, bool windowed = false) {
+// Checks and converts what CLI11 collected for `command` (run, shot or play); a bad value fails with
+// one line. In `play` a window plays until it is closed unless --seconds is given.
+Result<RunOptions> Convert(const RawRunOptions& raw, std::string_view command) {
+    const bool windowed = command == "play";
     RunOptions o;
     o.dataDir = raw.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(raw.dataDir);
     o.levels = raw.levels.empty() ? DefaultLevelsDir() : std::filesystem::path(raw.levels);
     auto size = ParseSize(raw.size);
     if (!size) {
-        error = "--size: expected WxH with positive whole numbers, got '" + raw.size + "'";
-        return std::nullopt;
+        return Fail("--size: expected WxH with positive whole numbers, got '" + raw.size + "'");
     }
     o.width = size->first;
     o.height = size->second;
     if (raw.sceneOption && raw.sceneOption->count() > 0) {
         if (raw.scene < 0) {
-            error = "--scene: expected a build index of 0 or more, got " + std::to_string(raw.scene);
-            return std::nullopt;
+            return Fail("--scene: expected a build index of 0 or more, got " + std::to_string(raw.scene));
         }
         o.scene = raw.scene;
     }
     if (!raw.input.empty()) {
         std::error_code ec;
         if (std::filesystem::exists(raw.input, ec) && !std::filesystem::is_regular_file(raw.input, ec)) {
-            error = "--input: '" + raw.input + "' is not a file; expected an input script";
-            return std::nullopt;
+            return Fail("--input: '" + raw.input + "' is not a file; expected an input script");
         }
         o.input = raw.input;
     }
     if (raw.autopilotOption && raw.autopilotOption->count() > 0) {
         const std::string mode = raw.autopilot.empty() ? "collect" : raw.autopilot;
         if (mode != "collect" && mode != "avoid") {
-            error = "--autopilot: expected collect or avoid, got '" + mode + "'";
-            return std::nullopt;
+            return Fail("--autopilot: expected collect or avoid, got '" + mode + "'");
         }
         o.autopilot = mode;
     }
     if (!(raw.seconds > 0) || !std::isfinite(raw.seconds)) {
-        error = "--seconds: expected a finite positive number of seconds";
-        return std::nullopt;
+        return Fail("--seconds: expected a finite positive number of seconds");
     }
     const bool secondsGiven = raw.secondsOption && raw.secondsOption->count() > 0;
     o.seconds = windowed && !secondsGiven ? std::numeric_limits<double>::infinity() : raw.seconds;
     if (!raw.until.empty()) {
-        auto until = ParseUntil(raw.until, error);
-        if (!until) return std::nullopt;
+        auto until = ParseUntil(raw.until);
+        if (!until) return Fail(until.error());
         o.until = *until;
     }
     if (!raw.log.empty()) o.log = raw.log;
     if (!raw.events.empty()) o.events = raw.events;
     if (!raw.report.empty()) {
         if (!FolderOfExists(raw.report)) {
-            error = "--report: the folder of '" + raw.report + "' does not exist";
-            return std::nullopt;
+            return Fail("--report: the folder of '" + raw.report + "' does not exist");
         }
         o.report = raw.report;
     }
     uint64_t seed = 0;
     const auto [end, ec] = std::from_chars(raw.seed.data(), raw.seed.data() + raw.seed.size(), seed);
     if (raw.seed.empty() || ec != std::errc() || end != raw.seed.data() + raw.seed.size()) {
-        error = "--seed: expected a whole number from 0 to 18446744073709551615, got '" + raw.seed + "'";
-        return std::nullopt;
+        return Fail("--seed: expected a whole number from 0 to 18446744073709551615, got '" + raw.seed + "'");
     }
     o.seed = seed;
     o.strict = raw.strict;
@@ -132,6 +129,7 @@ std::optional<RunOptions> Convert(const RawRunOptions& raw, std::string& error, 
     if (!raw.replay.empty()) o.replay = raw.replay;
     o.force = raw.force;
     o.watch = raw.watch;
+    if (auto problem = ReplayOptionsProblem(o, command)) return Fail(*problem);
     return o;
 }
 
@@ -150,7 +148,8 @@ int StoreCommand(int argc, char** argv) {
         } else if (a.rfind("--data-dir=", 0) == 0) {
             dataDir = a.substr(11);
         } else if (a == "--help" || a == "-h") {
-            std::cout << "sinkhole store list|get KEY|set KEY int|float|string VALUE|delete KEY [--data-dir DIR]\n";
+            std::cout
+                << "sinkhole store list|get KEY|set KEY int|float|string VALUE|delete KEY [--data-dir DIR]\n";
             return 0;
         } else {
             args.push_back(a);
@@ -175,7 +174,8 @@ int main(int argc, char** argv) {
     RawRunOptions playRaw, runRaw, shotRaw;
     AddRunOptions(app, playRaw); // bare `sinkhole [options]` plays
 
-    CLI::App* play = app.add_subcommand("play", "play in a window; with no display, run the autopilot headless");
+    CLI::App* play =
+        app.add_subcommand("play", "play in a window; with no display, run the autopilot headless");
     AddRunOptions(*play, playRaw);
     CLI::App* run = app.add_subcommand("run", "headless and deterministic, as fast as the processor allows");
     AddRunOptions(*run, runRaw);
@@ -193,8 +193,10 @@ int main(int argc, char** argv) {
     std::string benchLevels;
     bench->add_option("--levels", benchLevels, "the content root");
     bench->add_option("--seconds", benchOptions.seconds, "game seconds per level at most (default 60)");
-    bench->add_option("--rounds", benchOptions.rounds, "rounds of every level (default 5)")->check(CLI::PositiveNumber);
-    app.add_subcommand("store", "store list|get KEY|set KEY int|float|string VALUE|delete KEY [--data-dir DIR]");
+    bench->add_option("--rounds", benchOptions.rounds, "rounds of every level (default 5)")
+        ->check(CLI::PositiveNumber);
+    app.add_subcommand("store",
+                       "store list|get KEY|set KEY int|float|string VALUE|delete KEY [--data-dir DIR]");
 
     try {
         app.parse(argc, argv);
@@ -213,8 +215,9 @@ int main(int argc, char** argv) {
         return kExitBadInput;
     }
 
-    if (*check) return CheckCommand(checkLevels.empty() ? DefaultLevelsDir() : std::filesystem::path(checkLevels),
-                                    checkFiles, std::cout, std::cerr);
+    if (*check)
+        return CheckCommand(checkLevels.empty() ? DefaultLevelsDir() : std::filesystem::path(checkLevels),
+                            checkFiles, std::cout, std::cerr);
     if (*bench) {
         if (!(benchOptions.seconds > 0) || !std::isfinite(benchOptions.seconds)) {
             std::cerr << "sinkhole: bench --seconds: expected a finite positive number of seconds\n";
@@ -224,31 +227,20 @@ int main(int argc, char** argv) {
         return BenchCommand(benchOptions, std::cout, std::cerr);
     }
 
-    std::string error;
+    auto badInput = [](const std::string& problem) {
+        std::cerr << "sinkhole: " << problem << '\n';
+        return kExitBadInput;
+    };
     if (*run) {
-        auto o = Convert(runRaw, error);
-        if (o) error = ReplayOptionsProblem(*o, "run").value_or("");
-        if (!o || !error.empty()) {
-            std::cerr << "sinkhole: " << error << '\n';
-            return kExitBadInput;
-        }
-        return RunHeadless(*o, std::cout, std::cerr);
+        auto o = Convert(runRaw, "run");
+        return o ? RunHeadless(*o, std::cout, std::cerr) : badInput(o.error());
     }
     if (*shot) {
-        auto o = Convert(shotRaw, error);
-        if (o) error = ReplayOptionsProblem(*o, "shot").value_or("");
-        if (!o || !error.empty()) {
-            std::cerr << "sinkhole: " << error << '\n';
-            return kExitBadInput;
-        }
-        return TakeShot(*o, shotOut, std::cerr);
+        auto o = Convert(shotRaw, "shot");
+        return o ? TakeShot(*o, shotOut, std::cerr) : badInput(o.error());
     }
-    auto o = Convert(playRaw, error, /*windowed=*/true);
-    if (o) error = ReplayOptionsProblem(*o, "play").value_or("");
-    if (!o || !error.empty()) {
-        std::cerr << "sinkhole: " << error << '\n';
-        return kExitBadInput;
-    }
+    auto o = Convert(playRaw, "play");
+    if (!o) return badInput(o.error());
     if (int code = PlayInWindow(*o, std::cout, std::cerr); code != kNoWindow) return code;
     // Without a display (or without OpenGL 3.3) `play` is the headless autopilot run.
     if (o->replay) { // a replay brings its own input: played headless, to its end

@@ -15,9 +15,9 @@ int TakeShot(const RunOptions& options, const std::filesystem::path& out, std::o
             << " pixels, got " << options.width << "x" << options.height << '\n';
         return kExitBadInput;
     }
-    int exitCode = kExitOk;
-    std::unique_ptr<Run> run = Run::Start(options, err, exitCode);
-    if (!run) return exitCode;
+    auto started = Run::Start(options, err);
+    if (!started) return started.error();
+    const std::unique_ptr<Run> run = std::move(started).value();
     while (run->Step()) {
     }
     const int status = run->Finish(err);

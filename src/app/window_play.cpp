@@ -87,9 +87,9 @@ int PlayInWindow(const RunOptions& options, std::ostream& out, std::ostream& err
     if (!renderer->fontProblem().empty())
         err << "sinkhole: " << renderer->fontProblem() << " (texts are not drawn)\n";
 
-    int exitCode = kExitOk;
-    std::unique_ptr<Run> run = Run::Start(options, err, exitCode);
-    if (!run) return exitCode;
+    auto started = Run::Start(options, err);
+    if (!started) return started.error();
+    const std::unique_ptr<Run> run = std::move(started).value();
     World& world = run->world();
     InstallMixerSound(world, std::filesystem::path(SINKHOLE_SOURCE_ASSETS) / "sounds.json", err);
 

@@ -162,12 +162,11 @@ void Play(const fs::path& levels, const fs::path& data, int scene, Outcome& out)
     o.seconds = 0.25;
     o.autopilot = "collect";
     std::ostringstream err;
-    int exitCode = 0;
-    std::unique_ptr<Run> run = Run::Start(o, err, exitCode);
-    if (run) {
+    if (auto started = Run::Start(o, err)) {
+        const std::unique_ptr<Run> run = std::move(started).value();
         for (int frame = 0; frame < 400 && run->Step(); ++frame) {
         }
-        exitCode = run->Finish(err);
+        (void)run->Finish(err);
     }
     std::istringstream lines(err.str());
     for (std::string line; std::getline(lines, line);) {

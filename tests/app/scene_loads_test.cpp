@@ -17,9 +17,9 @@ TEST(SceneLoads, ALevelLoadedSecondHasOneSocialBridgeAndTheFirstAnalyticsBridge)
     o.dataDir = tmp / "data";
     o.scene = 1; // a level is the first scene loaded
     std::ostringstream err;
-    int exitCode = 0;
-    std::unique_ptr<app::Run> run = app::Run::Start(o, err, exitCode);
-    ASSERT_TRUE(run) << err.str();
+    auto started = app::Run::Start(o, err);
+    ASSERT_TRUE(started) << err.str();
+    const std::unique_ptr<app::Run> run = std::move(started).value();
     World& world = run->world();
     run->Step();
     GAScript* bridge = GAScript::Instance.get();

@@ -53,10 +53,10 @@ protected:
     void SetUp() override {
         if (!SINKHOLE_HAVE_XVFB) GTEST_SKIP() << "xvfb-run is missing";
         std::ostringstream err;
-        int code = 0;
-        run = app::Run::Start(FixtureOptions(::testing::UnitTest::GetInstance()->current_test_info()->name()),
-                              err, code);
-        ASSERT_TRUE(run) << err.str();
+        auto started =
+            app::Run::Start(FixtureOptions(::testing::UnitTest::GetInstance()->current_test_info()->name()), err);
+        ASSERT_TRUE(started) << err.str();
+        run = std::move(started).value();
         while (run->Step()) {
         }
         WindowOptions wo;
