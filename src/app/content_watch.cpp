@@ -79,8 +79,8 @@ bool ContentReloader::Reload(const std::vector<std::string>& changed) {
         }
     }
     const TrackPlaces places = TakeTrackPlaces(world);
-    if (std::optional<std::string> problem = session_.ReloadContent(index)) {
-        Fail(*problem);
+    if (const Result<Done> reloaded = session_.ReloadContent(index); !reloaded) {
+        Fail(reloaded.error());
         return false;
     }
     PutTrackPlacesBack(world, places);

@@ -292,8 +292,7 @@ std::optional<std::string> ReplayOptionsProblem(const RunOptions& o, std::string
 
 // --- reading -------------------------------------------------------------------------------------------
 
-ReplayParse ParseReplay(std::string_view text, std::string_view source) {
-    ReplayParse out;
+Result<Replay> ParseReplay(std::string_view text, std::string_view source) {
     Parser parser;
     int lineNumber = 0;
     try {
@@ -304,22 +303,18 @@ ReplayParse ParseReplay(std::string_view text, std::string_view source) {
             parser.Line(text.substr(start, end - start));
             start = end + 1;
         }
-        out.replay = parser.Finish();
+        return parser.Finish();
     } catch (const LineError& e) {
-        out.error = std::string(source) + ":" + std::to_string(std::max(lineNumber, 1)) + ": " + e.what;
+        return Fail(std::string(source) + ":" + std::to_string(std::max(lineNumber, 1)) + ": " + e.what);
     } catch (const nlohmann::json::exception&) {
-        out.error = std::string(source) + ":" + std::to_string(lineNumber) + ": a quoted string is malformed";
+        return Fail(std::string(source) + ":" + std::to_string(lineNumber) +
+                    ": a quoted string is malformed");
     }
-    return out;
 }
 
-ReplayParse LoadReplay(const std::filesystem::path& file) {
+Result<Replay> LoadReplay(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        ReplayParse out;
-        out.error = "replay '" + file.string() + "' cannot be read";
-        return out;
-    }
+    if (!in) return Fail("replay '" + file.string() + "' cannot be read");
     std::stringstream ss;
     ss << in.rdbuf();
     return ParseReplay(ss.str(), file.string());
@@ -349,14 +344,11 @@ std::shared_ptr<Store> StoreOf(const std::vector<ReplayStoreValue>& values) {
 
 // --- recording -----------------------------------------------------------------------------------------
 
-std::unique_ptr<ReplayRecorder> ReplayRecorder::Open(const std::filesystem::path& file, const Replay& h,
-                                                     std::string& error) {
+Result<std::unique_ptr<ReplayRecorder>> ReplayRecorder::Open(const std::filesystem::path& file,
+                                                             const Replay& h) {
     std::unique_ptr<ReplayRecorder> r(new ReplayRecorder());
     r->out_.open(file, std::ios::trunc | std::ios::binary);
-    if (!r->out_) {
-        error = "cannot write the replay to '" + file.string() + "'";
-        return nullptr;
-    }
+    if (!r->out_) return Fail("cannot write the replay to '" + file.string() + "'");
     auto onOff = [](bool on) { return on ? "on" : "off"; };
     std::ostream& o = r->out_;
     o << "# A recorded session of sinkhole; play it with `sinkhole run --replay FILE` "
@@ -383,10 +375,7 @@ std::unique_ptr<ReplayRecorder> ReplayRecorder::Open(const std::filesystem::path
     r->height_ = h.height;
     r->sound_ = h.sound;
     r->music_ = h.music;
-    if (!r->ok()) {
-        error = "cannot write the replay to '" + file.string() + "'";
-        return nullptr;
-    }
+    if (!r->ok()) return Fail("cannot write the replay to '" + file.string() + "'");
     return r;
 }
 

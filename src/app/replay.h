@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "platform/core/result.h"
 #include "platform/core/telemetry.h"
 #include "platform/input/input.h"
 #include "platform/services/services.h"
@@ -77,16 +78,10 @@ struct Replay {
     std::vector<ReplayFrame> frames;
 };
 
-/// A parsed replay, or the first problem: `error` reads `SOURCE:LINE: what was expected`.
-struct [[nodiscard]] ReplayParse {
-    Replay replay;
-    std::optional<std::string> error;
-    bool ok() const { return !error.has_value(); }
-};
-
-[[nodiscard]] ReplayParse ParseReplay(std::string_view text, std::string_view source = "replay");
+/// A parsed replay, or the first problem: `SOURCE:LINE: what was expected`.
+Result<Replay> ParseReplay(std::string_view text, std::string_view source = "replay");
 /// Reads and parses a replay file; an unreadable file is an error naming it.
-[[nodiscard]] ReplayParse LoadReplay(const std::filesystem::path& file);
+Result<Replay> LoadReplay(const std::filesystem::path& file);
 
 /// The store's values as a replay keeps them; and a private store holding them.
 std::vector<ReplayStoreValue> SnapshotStore(const Store& store);
@@ -96,9 +91,9 @@ std::shared_ptr<Store> StoreOf(const std::vector<ReplayStoreValue>& values);
 /// the input module hands it each frame's events, and as an event sink it sees adverts closing.
 class ReplayRecorder : public EventSink {
 public:
-    /// Opens `file` and writes the header; null with `error` set when the file cannot be written.
-    static std::unique_ptr<ReplayRecorder> Open(const std::filesystem::path& file, const Replay& header,
-                                                std::string& error);
+    /// Opens `file` and writes the header; fails when the file cannot be written.
+    static Result<std::unique_ptr<ReplayRecorder>> Open(const std::filesystem::path& file,
+                                                        const Replay& header);
 
     /// Before frame `world.time.frameCount + 1` runs with `seconds`: writes what changed since the
     /// last frame (screen size, sound switches) and the frame's line.

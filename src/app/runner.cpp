@@ -81,23 +81,17 @@ void WriteReport(const RunOptions& o, Session* session, const RunWatch* watch, d
 
 /// The replay of `--replay`, or a message: unreadable, malformed, or recorded on other content
 /// without `--force`.
-std::optional<Replay> OpenReplay(const RunOptions& o, std::ostream& err, std::string& problem) {
-    ReplayParse parsed = LoadReplay(*o.replay);
-    if (!parsed.ok()) {
-        problem = *parsed.error;
-        return std::nullopt;
-    }
+Result<Replay> OpenReplay(const RunOptions& o, std::ostream& err) {
+    Result<Replay> parsed = LoadReplay(*o.replay);
+    if (!parsed) return parsed;
     const std::string here = HashContent(o.levels);
-    if (here != parsed.replay.content) {
+    if (here != parsed->content) {
         const std::string what = o.replay->string() + " was recorded on other content (content " +
-                                 parsed.replay.content + ", here " + here + ")";
-        if (!o.force) {
-            problem = what + "; --force plays it anyway";
-            return std::nullopt;
-        }
+                                 parsed->content + ", here " + here + ")";
+        if (!o.force) return Fail(what + "; --force plays it anyway");
         err << "sinkhole: " << what << "; playing it anyway (--force): the game may go another way\n";
     }
-    return std::move(parsed.replay);
+    return parsed;
 }
 
 /// A replay brings the seed, the first scene and the screen it was recorded with, and plays to its
@@ -147,13 +141,13 @@ Result<std::unique_ptr<Run>, int> Run::Start(const RunOptions& given, std::ostre
     const Failure<int> badInput = Fail(static_cast<int>(kExitBadInput));
     std::optional<Replay> replay;
     if (given.replay) {
-        std::string problem;
-        replay = OpenReplay(given, err, problem);
-        if (!replay) {
-            err << "sinkhole: " << problem << '\n';
+        Result<Replay> opened = OpenReplay(given, err);
+        if (!opened) {
+            err << "sinkhole: " << opened.error() << '\n';
             if (given.report) WriteReport(given, nullptr, nullptr, 0, err);
             return badInput;
         }
+        replay = std::move(opened).value();
     }
     const RunOptions o = replay ? ReplayedOptions(given, *replay) : given;
     std::unique_ptr<Run> run(new Run(o, err));
@@ -168,7 +162,7 @@ Result<std::unique_ptr<Run>, int> Run::Start(const RunOptions& given, std::ostre
     std::optional<ScriptParse> script;
     if (o.input) {
         script = LoadInputScript(o.input->string());
-        if (!script->ok()) return fail(*script->error, false);
+        if (!*script) return fail(script->error().message, false);
     }
 
     SessionConfig config{o.dataDir, o.levels, o.width, o.height, o.seed, true};
@@ -204,9 +198,9 @@ Result<std::unique_ptr<Run>, int> Run::Start(const RunOptions& given, std::ostre
     }
     Input& input = world.Get<Input>();
     if (o.record) {
-        std::string problem;
-        run->recorder_ = ReplayRecorder::Open(*o.record, RecordingHeader(o, session), problem);
-        if (!run->recorder_) return fail(problem, false);
+        auto recorder = ReplayRecorder::Open(*o.record, RecordingHeader(o, session));
+        if (!recorder) return fail(recorder.error(), false);
+        run->recorder_ = std::move(recorder).value();
         input.SetFrameObserver(
             [recorder = run->recorder_.get()](std::span<const InputEvent> fed) { recorder->OnInput(fed); });
         run->fanOut_.Add(run->recorder_.get());
@@ -220,7 +214,7 @@ Result<std::unique_ptr<Run>, int> Run::Start(const RunOptions& given, std::ostre
     if (script) {
         const Ui* ui = world.Find<Ui>();
         run->player_ = std::make_shared<ScriptPlayer>(
-            std::move(script->commands),
+            std::move(*script).value(),
             [ui](const std::string& name) { return ui ? ui->ClickPoint(name) : std::nullopt; },
             o.input->string());
         input.AddSource(run->player_);

@@ -57,24 +57,24 @@ Session::Session(const SessionConfig& config) : config_(config), world_(std::mak
         return;
     }
 
-    auto opened = Content::Open(config.levels, types_);
-    if (auto* problems = std::get_if<std::vector<ContentProblem>>(&opened)) {
-        error_ = problems->empty() ? "content cannot be opened" : problems->front().Line();
+    auto content = Content::Open(config.levels, types_);
+    if (!content) {
+        error_ = content.error().empty() ? "content cannot be opened" : content.error().front().Line();
         return;
     }
-    content_ = std::move(std::get<std::unique_ptr<Content>>(opened));
+    content_ = std::move(content).value();
     w.SetSceneSource(&content_->source());
 
     if (config.store) {
         store_ = config.store;
     } else {
-        Store::Opened store = Store::Open(DefaultStoreFile(config.dataDir));
-        if (store.error) {
-            error_ = *store.error;
+        auto opened = Store::Open(DefaultStoreFile(config.dataDir));
+        if (!opened) {
+            error_ = opened.error();
             return;
         }
-        if (store.notice) notices_.push_back(*store.notice);
-        store_ = std::shared_ptr<Store>(std::move(store.store));
+        if (opened->notice) notices_.push_back(*opened->notice);
+        store_ = std::shared_ptr<Store>(std::move(opened->store));
     }
     w.Provide<Store>(store_);
 
@@ -123,12 +123,13 @@ bool Session::Begin(int index) {
     return true;
 }
 
-std::optional<std::string> Session::ReloadContent(int index) {
+Result<Done> Session::ReloadContent(int index) {
     auto opened = Content::Open(config_.levels, types_);
-    if (auto* problems = std::get_if<std::vector<ContentProblem>>(&opened))
-        return problems->empty() ? std::string("content cannot be opened") : problems->front().Line();
-    std::unique_ptr<Content> fresh = std::move(std::get<std::unique_ptr<Content>>(opened));
-    if (auto problem = fresh->Prepare(index)) return problem;
+    if (!opened)
+        return Fail(opened.error().empty() ? std::string("content cannot be opened")
+                                           : opened.error().front().Line());
+    std::unique_ptr<Content> fresh = std::move(opened).value();
+    if (auto prepared = fresh->Prepare(index); !prepared) return prepared;
 
     // The old content outlives the load that takes its objects down.
     std::unique_ptr<Content> old = std::move(content_);
@@ -136,14 +137,15 @@ std::optional<std::string> Session::ReloadContent(int index) {
     World& w = *world_;
     w.SetSceneSource(&content_->source());
     if (Animation* animation = w.Find<Animation>()) animation->ForgetLoaded();
-    if (w.LoadNow(index)) return std::nullopt;
+    if (w.LoadNow(index)) return Done{};
 
     // Compiled yet not built: go back to the content that loaded, so the game goes on.
     std::string problem = w.loadError().value_or("scene " + std::to_string(index) + " does not load");
     content_ = std::move(old);
     w.SetSceneSource(&content_->source());
-    if (!w.LoadNow(index)) return problem + "; and the previous content no longer loads: " + *w.loadError();
-    return problem;
+    if (!w.LoadNow(index))
+        return Fail(problem + "; and the previous content no longer loads: " + *w.loadError());
+    return Fail(problem);
 }
 
 } // namespace sinkhole::app

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/reflect.h"
+#include "platform/core/result.h"
 #include "platform/core/world.h"
 
 namespace sinkhole {
@@ -54,7 +55,7 @@ public:
     /// Between frames: reads the content again and loads build index `index` from it, leaving the
     /// store as it is. When the new content does not load the running scene stays, and the first
     /// problem is returned (`FILE:PLACE: message`).
-    [[nodiscard]] std::optional<std::string> ReloadContent(int index);
+    Result<Done> ReloadContent(int index);
 
 private:
     SessionConfig config_;

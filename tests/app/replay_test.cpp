@@ -18,21 +18,21 @@ namespace {
 const std::string kHeader = "sinkhole-replay 1\nseed 3\nscene 1\nsize 540 960\ncontent 0123456789abcdef\n";
 
 TEST(ReplayFile, ReadsTheHeaderAndWhatEachFrameConsumed) {
-    const ReplayParse p = ParseReplay(kHeader + "store \"Coins\" float 12.5\n"
-                                                "store \"Name\" string \"a # b\"\n"
-                                                "house-advert on\n"
-                                                "begin\n"
-                                                "screen 600 800\n"
-                                                "frame 1 0.016\n"
-                                                "press 0 270 480.5\n"
-                                                "key-down Left Shift\n"
-                                                "advert\n"
-                                                "sound off\n"
-                                                "frame 2 0\n"
-                                                "advert during\n"
-                                                "release 0\n");
-    ASSERT_TRUE(p.ok()) << *p.error;
-    const Replay& r = p.replay;
+    const Result<Replay> p = ParseReplay(kHeader + "store \"Coins\" float 12.5\n"
+                                                   "store \"Name\" string \"a # b\"\n"
+                                                   "house-advert on\n"
+                                                   "begin\n"
+                                                   "screen 600 800\n"
+                                                   "frame 1 0.016\n"
+                                                   "press 0 270 480.5\n"
+                                                   "key-down Left Shift\n"
+                                                   "advert\n"
+                                                   "sound off\n"
+                                                   "frame 2 0\n"
+                                                   "advert during\n"
+                                                   "release 0\n");
+    ASSERT_TRUE(p) << p.error();
+    const Replay& r = *p;
     EXPECT_EQ(r.seed, 3u);
     EXPECT_EQ(r.scene, 1);
     EXPECT_TRUE(r.adverts.houseInterstitial);
@@ -79,9 +79,9 @@ TEST(ReplayFile, AMalformedLineIsNamedWithItsNumber) {
         {kHeader + "begin\nframe 1 0.1\njump\n", "replay:8: unknown line 'jump'"},
     };
     for (const Case& c : cases) {
-        const ReplayParse p = ParseReplay(c.text);
-        ASSERT_FALSE(p.ok()) << c.text;
-        EXPECT_NE(p.error->find(c.expected), std::string::npos) << *p.error << "\nexpected: " << c.expected;
+        const Result<Replay> p = ParseReplay(c.text);
+        ASSERT_FALSE(p) << c.text;
+        EXPECT_NE(p.error().find(c.expected), std::string::npos) << p.error() << "\nexpected: " << c.expected;
     }
 }
 
@@ -136,8 +136,8 @@ protected:
                     R"({ "prefab": "prefabs/saw.json", "position": [0, 0, 30], "scale": [12, 1, 1] })");
         tmp.Write("levels/scenes/saw.json", saw);
         tmp.Write("rec/settings.json", R"({"adverts": {"house_interstitial": true, "interval_seconds": 0}})");
-        Store::Open(DefaultStoreFile(tmp / "rec")).store->SetFloat("Coins", 500);
-        Store::Open(DefaultStoreFile(tmp / "play")).store->SetInt("Level", 4);
+        Store::Open(DefaultStoreFile(tmp / "rec"))->store->SetFloat("Coins", 500);
+        Store::Open(DefaultStoreFile(tmp / "play"))->store->SetInt("Level", 4);
     }
 
     /// Records a session; `bot`: the autopilot plays and taps the adverts away, else a script plays
@@ -183,8 +183,8 @@ protected:
         const std::string all = tmp.Read("recorded.jsonl");
         EXPECT_NE(all.find(R"("action":"closed")"), std::string::npos) << "an advert was tapped away";
         // The data folder's own store was not the replay's, and is left as it was.
-        EXPECT_EQ(Store::Open(DefaultStoreFile(tmp / "play")).store->GetInt("Level"), 4);
-        EXPECT_FALSE(Store::Open(DefaultStoreFile(tmp / "play")).store->HasKey("Coins"));
+        EXPECT_EQ(Store::Open(DefaultStoreFile(tmp / "play"))->store->GetInt("Level"), 4);
+        EXPECT_FALSE(Store::Open(DefaultStoreFile(tmp / "play"))->store->HasKey("Coins"));
     }
 
     TempFolder tmp{"replay"};

@@ -52,7 +52,7 @@ protected:
     static void SetUpTestSuite() {
         if (!SINKHOLE_WINDOW_TOOLS) return;
         tmp = new TempFolder("window-replay");
-        Store::Open(DefaultStoreFile(*tmp / "data")).store->SetFloat("Coins", 500);
+        Store::Open(DefaultStoreFile(*tmp / "data"))->store->SetFloat("Coins", 500);
         const auto [bx, by] = HoleOfferInWindow(*tmp);
         const std::string script = R"(#!/bin/sh
 set -u

@@ -34,7 +34,7 @@ struct ShippedCanvas : EconomyWorld {
         RegisterPresentationTypes(types);
         RegisterEconomyTypes(types);
         auto opened = Content::Open(std::string(SINKHOLE_TEST_FIXTURES) + "/../../levels", types);
-        content = std::move(std::get<std::unique_ptr<Content>>(opened));
+        content = std::move(opened).value();
         store->SetFloat("Coins", storedCoins);
         // The player's growth as the player prefab carries it; only its score matters here.
         scaler = &world.CreateObject("Player").AddComponent<PlayerScaler>();

@@ -27,9 +27,9 @@ public:
     std::vector<std::function<void(World&)>> scenes;
     int SceneCount() const override { return static_cast<int>(scenes.size()); }
     std::string SceneName(int i) const override { return "scene" + std::to_string(i); }
-    std::optional<std::string> Build(int i, World& w) override {
+    Result<Done> Build(int i, World& w) override {
         scenes[static_cast<size_t>(i)](w);
-        return std::nullopt;
+        return Done{};
     }
 };
 

@@ -560,10 +560,10 @@ bool World::LoadNow(int index) {
 
 void World::PerformLoad(int index) {
     loading_ = true;
-    struct Done {
+    struct LoadEnds {
         bool& flag;
-        ~Done() { flag = false; }
-    } done{loading_};
+        ~LoadEnds() { flag = false; }
+    } ends{loading_};
     for (GameObject* r : std::vector<GameObject*>(roots_))
         if (!r->survivesLoads_) Destroy(*r);
     FlushDestroys();
@@ -583,7 +583,7 @@ void World::PerformLoad(int index) {
     BeginConstruction();
     std::optional<std::string> error;
     try {
-        error = sceneSource_->Build(index, *this);
+        if (const Result<Done> built = sceneSource_->Build(index, *this); !built) error = built.error();
     } catch (const std::exception& e) {
         error = std::string("scene load failed: ") + e.what();
     }

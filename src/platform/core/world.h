@@ -25,6 +25,7 @@
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/random.h"
+#include "platform/core/result.h"
 #include "platform/core/telemetry.h"
 #include "platform/core/time.h"
 
@@ -36,9 +37,9 @@ public:
     virtual ~SceneSource() = default;
     virtual int SceneCount() const = 0;
     virtual std::string SceneName(int buildIndex) const = 0;
-    /// Creates the scene's objects in `world` (inside a construction). Returns an error message
-    /// naming file, place and expectation when the scene cannot be built.
-    virtual std::optional<std::string> Build(int buildIndex, World& world) = 0;
+    /// Creates the scene's objects in `world` (inside a construction); fails with a message naming
+    /// file, place and expectation when the scene cannot be built.
+    virtual Result<Done> Build(int buildIndex, World& world) = 0;
 };
 
 enum class Stage { Input, Physics, Tweens, Animation, Cameras, Render, EndOfFrame, Count };

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/core/result.h"
 #include "platform/input/input.h"
 
 namespace sinkhole {
@@ -39,18 +40,17 @@ struct ScriptCommand {
     int line = 0;        ///< 1-based line in the script
 };
 
-/// A parsed script, or the first problem found: `error` reads `SOURCE:LINE: what was expected`.
-struct [[nodiscard]] ScriptParse {
-    std::vector<ScriptCommand> commands;
-    std::optional<std::string> error;
-    int errorLine = 0;
-    bool ok() const { return !error.has_value(); }
+/// The first problem of a script: `message` reads `SOURCE:LINE: what was expected`.
+struct ScriptProblem {
+    std::string message;
+    int line = 0; ///< 1-based; 0 when the file cannot be read
 };
+using ScriptParse = Result<std::vector<ScriptCommand>, ScriptProblem>;
 
-/// Parses script text; `source` names it in messages (a file name).
-[[nodiscard]] ScriptParse ParseInputScript(std::string_view text, std::string_view source = "input script");
+/// Parses script text into its commands in time order; `source` names it in messages (a file name).
+ScriptParse ParseInputScript(std::string_view text, std::string_view source = "input script");
 /// Reads and parses a script file; an unreadable file is an error naming it.
-[[nodiscard]] ScriptParse LoadInputScript(const std::string& path);
+ScriptParse LoadInputScript(const std::string& path);
 
 /// Finds the pixel centre of the active interface element of an object name, or nothing.
 using ClickResolver = std::function<std::optional<Vec2>(const std::string& objectName)>;

@@ -103,7 +103,7 @@ ScriptCommand ParseCommand(std::string_view content) {
 } // namespace
 
 ScriptParse ParseInputScript(std::string_view text, std::string_view source) {
-    ScriptParse result;
+    std::vector<ScriptCommand> commands;
     int lineNumber = 0;
     size_t pos = 0;
     while (pos <= text.size()) {
@@ -118,27 +118,21 @@ ScriptParse ParseInputScript(std::string_view text, std::string_view source) {
         try {
             ScriptCommand c = ParseCommand(line);
             c.line = lineNumber;
-            result.commands.push_back(std::move(c));
+            commands.push_back(std::move(c));
         } catch (const LineError& e) {
-            result.commands.clear();
-            result.error = std::string(source) + ":" + std::to_string(lineNumber) + ": " + e.what;
-            result.errorLine = lineNumber;
-            return result;
+            return Fail(ScriptProblem{std::string(source) + ":" + std::to_string(lineNumber) + ": " + e.what,
+                                      lineNumber});
         }
     }
     // Apply in time order; equal times keep their file order.
-    std::stable_sort(result.commands.begin(), result.commands.end(),
+    std::stable_sort(commands.begin(), commands.end(),
                      [](const ScriptCommand& a, const ScriptCommand& b) { return a.time < b.time; });
-    return result;
+    return commands;
 }
 
 ScriptParse LoadInputScript(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        ScriptParse r;
-        r.error = path + ": cannot read the input script";
-        return r;
-    }
+    if (!in) return Fail(ScriptProblem{path + ": cannot read the input script"});
     std::ostringstream text;
     text << in.rdbuf();
     return ParseInputScript(text.str(), path);

@@ -97,17 +97,17 @@ public:
     explicit Source(Content& c) : content_(c) {}
     int SceneCount() const override { return content_.sceneCount(); }
     std::string SceneName(int i) const override { return content_.sceneName(i); }
-    std::optional<std::string> Build(int i, World& world) override {
+    Result<Done> Build(int i, World& world) override {
         if (i < 0 || i >= content_.sceneCount())
-            return "build index " + std::to_string(i) + " is outside the build list";
+            return Fail("build index " + std::to_string(i) + " is outside the build list");
         const CompiledFile& f =
             content_.library_->Get(content_.scenes_[static_cast<size_t>(i)], FileKind::Scene);
-        if (!f.ok()) return f.problems.front().Line();
-        if (f.kind != FileKind::Scene) return f.label + ":file: expected a scene, found a prefab";
+        if (!f.ok()) return Fail(f.problems.front().Line());
+        if (f.kind != FileKind::Scene) return Fail(f.label + ":file: expected a scene, found a prefab");
         for (const ContentProblem& w : f.warnings)
             world.log.Warning(w.Line());
         content_.library_->Instantiate(f.plan, world, nullptr);
-        return std::nullopt;
+        return Done{};
     }
 
 private:
@@ -118,11 +118,11 @@ Content::Content(std::unique_ptr<ContentLibrary> library, std::vector<std::strin
     : library_(std::move(library)), scenes_(std::move(scenes)), source_(std::make_unique<Source>(*this)) {}
 Content::~Content() = default;
 
-std::variant<std::unique_ptr<Content>, std::vector<ContentProblem>> Content::Open(const fs::path& root,
-                                                                                  const TypeRegistry& types) {
+Result<std::unique_ptr<Content>, std::vector<ContentProblem>> Content::Open(const fs::path& root,
+                                                                            const TypeRegistry& types) {
     std::vector<ContentProblem> problems;
     std::vector<std::string> scenes = ReadBuildList(root, problems);
-    if (!problems.empty()) return problems;
+    if (!problems.empty()) return Fail(std::move(problems));
     return std::unique_ptr<Content>(
         new Content(std::make_unique<ContentLibrary>(root, types), std::move(scenes)));
 }
@@ -140,14 +140,14 @@ std::string Content::sceneName(int index) const {
     return f.sceneName;
 }
 
-std::optional<std::string> Content::Prepare(int index) {
+Result<Done> Content::Prepare(int index) {
     if (index < 0 || index >= sceneCount())
-        return "build.json:scenes: build index " + std::to_string(index) +
-               " is no longer in the build list (0 to " + std::to_string(sceneCount() - 1) + ")";
+        return Fail("build.json:scenes: build index " + std::to_string(index) +
+                    " is no longer in the build list (0 to " + std::to_string(sceneCount() - 1) + ")");
     const CompiledFile& f = library_->Get(scenes_[static_cast<size_t>(index)], FileKind::Scene);
-    if (!f.ok()) return f.problems.front().Line();
-    if (f.kind != FileKind::Scene) return f.label + ":file: expected a scene, found a prefab";
-    return std::nullopt;
+    if (!f.ok()) return Fail(f.problems.front().Line());
+    if (f.kind != FileKind::Scene) return Fail(f.label + ":file: expected a scene, found a prefab");
+    return Done{};
 }
 
 GameObject* Content::Instantiate(World& world, std::string_view prefabPath, Transform* parent, Vec3 position,

@@ -14,6 +14,7 @@
 
 #include "platform/core/math.h"
 #include "platform/core/reflect.h"
+#include "platform/core/result.h"
 #include "platform/core/world.h"
 #include "platform/scene/content_problem.h"
 
@@ -28,9 +29,9 @@ public:
     Content(const Content&) = delete;
     Content& operator=(const Content&) = delete;
 
-    /// Reads build.json (not yet the scenes). Problems are returned, never thrown. `types` must
+    /// Reads build.json (not yet the scenes); fails with its problems (never throws). `types` must
     /// outlive the content.
-    [[nodiscard]] static std::variant<std::unique_ptr<Content>, std::vector<ContentProblem>>
+    static Result<std::unique_ptr<Content>, std::vector<ContentProblem>>
     Open(const std::filesystem::path& root, const TypeRegistry& types);
 
     /// Pass to `World::SetSceneSource`; its Build(i, world) parses scene i once (then keeps it) and
@@ -40,9 +41,9 @@ public:
     /// The scene's `name`, else its file name without extension; empty outside the build list.
     std::string sceneName(int index) const;
     /// Reads and compiles scene `index` (with the prefabs it places) now, without building it: the
-    /// first problem that would stop it from loading (`FILE:PLACE: message`), or nothing. Content
+    /// first problem that would stop it from loading (`FILE:PLACE: message`) is its failure. Content
     /// reloads ask this before they take the running scene down.
-    [[nodiscard]] std::optional<std::string> Prepare(int index);
+    Result<Done> Prepare(int index);
 
     /// Runtime copies of a prefab (for game code that spawns): `prefabPath` relative to the root,
     /// `position` and `rotation` in world space, `parent` may be null. The copy's awake and enable run

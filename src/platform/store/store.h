@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/result.h"
+
 namespace sinkhole {
 
 class Store {
@@ -21,17 +23,17 @@ public:
         Type type;
         std::string text;
     };
+    /// A store opened from its file, and what the player should be told about it.
     struct Opened {
         std::unique_ptr<Store> store;
         std::optional<std::string> notice;
-        std::optional<std::string> error;
     };
 
     /// Opens or creates the store file (parent folders created). An unreadable file (not a database, damaged,
     /// or a schema we do not know) is renamed aside under a new name that never overwrites anything, `notice`
-    /// says so in one line naming both paths, and a fresh store is used. `error` (and no store) only when no
-    /// store can be had at all (folder not writable, file held by another process for too long...).
-    [[nodiscard]] static Opened Open(const std::filesystem::path& file);
+    /// says so in one line naming both paths, and a fresh store is used. Fails only when no store can be had
+    /// at all (folder not writable, file held by another process for too long...).
+    static Result<Opened> Open(const std::filesystem::path& file);
     /// A private store that lives as long as the object; for tests.
     static std::unique_ptr<Store> OpenInMemory();
 

@@ -145,21 +145,19 @@ Attempt TryOpen(const std::string& name, const std::string& label, int flags) {
 
 } // namespace
 
-Store::Opened Store::Open(const fs::path& file) {
+Result<Store::Opened> Store::Open(const fs::path& file) {
     Opened result;
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
     if (ec) {
-        result.error = "store: cannot create the folder " + file.parent_path().string() + ": " + ec.message();
-        return result;
+        return Fail("store: cannot create the folder " + file.parent_path().string() + ": " + ec.message());
     }
     Attempt a = TryOpen(file.string(), file.string(), 0);
     if (a.outcome == Outcome::Unreadable) {
         const std::string reason = a.reason;
         auto aside = SetAside(file);
         if (auto* why = std::get_if<std::string>(&aside)) {
-            result.error = "store: " + file.string() + " is unreadable (" + reason + ") and " + *why;
-            return result;
+            return Fail("store: " + file.string() + " is unreadable (" + reason + ") and " + *why);
         }
         const fs::path& kept = std::get<fs::path>(aside);
         result.notice = "store: " + file.string() + " is unreadable (" + reason + "); kept it as " +
@@ -167,8 +165,7 @@ Store::Opened Store::Open(const fs::path& file) {
         a = TryOpen(file.string(), file.string(), 0);
     }
     if (a.outcome != Outcome::Ready) {
-        result.error = "store: cannot open " + file.string() + ": " + a.reason;
-        return result;
+        return Fail("store: cannot open " + file.string() + ": " + a.reason);
     }
     result.store = std::unique_ptr<Store>(new Store(std::move(a.impl)));
     return result;

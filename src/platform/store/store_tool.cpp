@@ -94,12 +94,12 @@ int RunStoreTool(const std::vector<std::string>& args, const std::filesystem::pa
     if (WrongArgCount(args, expectedArgs, err, code)) return code;
 
     auto opened = Store::Open(DefaultStoreFile(dataDir));
-    if (opened.notice) err << *opened.notice << "\n";
-    if (!opened.store) {
-        err << opened.error.value_or("store: cannot open the store") << "\n";
+    if (!opened) {
+        err << opened.error() << "\n";
         return kBad;
     }
-    Store& store = *opened.store;
+    if (opened->notice) err << *opened->notice << "\n";
+    Store& store = *opened->store;
 
     if (command == "list") {
         for (const auto& e : store.List())

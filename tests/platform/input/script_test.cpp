@@ -33,10 +33,11 @@ TEST(InputScript, MalformedLinesNameTheirLine) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.text);
         const ScriptParse p = ParseInputScript(r.text, "level.txt");
-        ASSERT_FALSE(p.ok());
-        EXPECT_EQ(p.errorLine, r.line);
-        EXPECT_EQ(p.error->rfind("level.txt:" + std::to_string(r.line) + ": ", 0), 0u) << *p.error;
-        EXPECT_NE(p.error->find(r.expected), std::string::npos) << *p.error;
+        ASSERT_FALSE(p);
+        EXPECT_EQ(p.error().line, r.line);
+        EXPECT_EQ(p.error().message.rfind("level.txt:" + std::to_string(r.line) + ": ", 0), 0u)
+            << p.error().message;
+        EXPECT_NE(p.error().message.find(r.expected), std::string::npos) << p.error().message;
     }
 }
 
@@ -49,23 +50,23 @@ TEST(InputScript, ParsesEveryCommandAndOrdersByTimeStably) {
                                            "1.5 drag 0 0.1 1 0.9 0.5\n"
                                            "+3 up\r\n"
                                            "3 tap 0.5 0.5\n");
-    ASSERT_TRUE(p.ok()) << *p.error;
-    ASSERT_EQ(p.commands.size(), 7u);
+    ASSERT_TRUE(p) << p.error().message;
+    ASSERT_EQ(p->size(), 7u);
     std::vector<int> lines;
-    for (const auto& c : p.commands)
+    for (const auto& c : *p)
         lines.push_back(c.line);
     EXPECT_EQ(lines, (std::vector<int>{4, 5, 3, 6, 2, 7, 8}));
-    EXPECT_EQ(p.commands[0].from, Vec2(0.25f, 0.75f));
-    EXPECT_EQ(p.commands[2].key, KeyIdOf("Left Shift"));
-    EXPECT_EQ(p.commands[3].to, Vec2(1, 0.9f));
-    EXPECT_DOUBLE_EQ(p.commands[3].duration, 0.5);
-    EXPECT_EQ(p.commands[4].name, "Next Button");
+    EXPECT_EQ((*p)[0].from, Vec2(0.25f, 0.75f));
+    EXPECT_EQ((*p)[2].key, KeyIdOf("Left Shift"));
+    EXPECT_EQ((*p)[3].to, Vec2(1, 0.9f));
+    EXPECT_DOUBLE_EQ((*p)[3].duration, 0.5);
+    EXPECT_EQ((*p)[4].name, "Next Button");
 }
 
 TEST(InputScript, UnreadableFileIsAnError) {
     const ScriptParse p = LoadInputScript("/nonexistent/dir/script.txt");
-    ASSERT_FALSE(p.ok());
-    EXPECT_NE(p.error->find("/nonexistent/dir/script.txt"), std::string::npos);
+    ASSERT_FALSE(p);
+    EXPECT_NE(p.error().message.find("/nonexistent/dir/script.txt"), std::string::npos);
 }
 
 /// Plays a script in a 60 fps headless world and records, frame by frame, what the input showed.
@@ -83,8 +84,8 @@ struct Played {
         test::TestWorld tw;
         Input& in = InstallInput(tw.world);
         const ScriptParse p = ParseInputScript(script);
-        EXPECT_TRUE(p.ok()) << p.error.value_or("");
-        player = std::make_shared<ScriptPlayer>(p.commands, std::move(resolve));
+        EXPECT_TRUE(p) << (p ? "" : p.error().message);
+        player = std::make_shared<ScriptPlayer>(p ? *p : std::vector<ScriptCommand>{}, std::move(resolve));
         in.AddSource(player);
         for (int i = 0; i < frameCount; ++i) {
             tw.Frames(1);

@@ -119,11 +119,11 @@ Outcome RunTrack(bool park, int steps) {
     world.Emplace<Journal>();
     auto opened = Content::Open(std::filesystem::path(SINKHOLE_TEST_FIXTURES) / "physics" / "track", types);
     Outcome out;
-    if (auto* problems = std::get_if<std::vector<ContentProblem>>(&opened)) {
-        ADD_FAILURE() << problems->front().Line();
+    if (!opened) {
+        ADD_FAILURE() << opened.error().front().Line();
         return out;
     }
-    auto content = std::move(std::get<std::unique_ptr<Content>>(opened));
+    auto content = std::move(opened).value();
     world.SetSceneSource(&content->source());
     if (!world.LoadNow(0)) {
         ADD_FAILURE() << world.loadError().value_or("");

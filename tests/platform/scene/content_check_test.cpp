@@ -119,8 +119,8 @@ TEST(ContentCheck, BrokenScenesNameFilePlaceAndExpectation) {
 
         // The same scene does not load; the error is the first problem's line.
         auto opened = Content::Open(content.root, types);
-        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<Content>>(opened));
-        auto& loaded = std::get<std::unique_ptr<Content>>(opened);
+        ASSERT_TRUE(opened);
+        auto& loaded = *opened;
         TestWorld tw;
         tw.world.SetSceneSource(&loaded->source());
         EXPECT_FALSE(tw.world.LoadNow(0));
@@ -156,8 +156,8 @@ TEST(ContentCheck, BuildListProblems) {
         const auto problems = CheckContent(content.root, types);
         EXPECT_TRUE(Has(problems, "build.json", c.place, c.fragment)) << Lines(problems);
         auto opened = Content::Open(content.root, types);
-        ASSERT_TRUE(std::holds_alternative<std::vector<ContentProblem>>(opened));
-        EXPECT_TRUE(Has(std::get<std::vector<ContentProblem>>(opened), "build.json", c.place, c.fragment));
+        ASSERT_FALSE(opened);
+        EXPECT_TRUE(Has(opened.error(), "build.json", c.place, c.fragment));
     }
 }
 
@@ -174,7 +174,8 @@ TEST(ContentCheck, ShippedFixtureIsCleanAndRequiredFieldsAreReportedWithoutBlock
                                   "left empty: expected an object "
                                   "reference {\"ref\": ID}");
     auto opened = Content::Open(content.root, types);
-    auto& loaded = std::get<std::unique_ptr<Content>>(opened);
+    ASSERT_TRUE(opened);
+    auto& loaded = *opened;
     TestWorld tw;
     tw.world.SetSceneSource(&loaded->source());
     EXPECT_TRUE(tw.world.LoadNow(0));

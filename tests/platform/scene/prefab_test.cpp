@@ -11,11 +11,11 @@ using ::testing::HasSubstr;
 
 std::unique_ptr<Content> Open(const std::filesystem::path& root, const TypeRegistry& types) {
     auto opened = Content::Open(root, types);
-    if (auto* p = std::get_if<std::vector<ContentProblem>>(&opened)) {
-        ADD_FAILURE() << p->front().Line();
+    if (!opened) {
+        ADD_FAILURE() << opened.error().front().Line();
         return nullptr;
     }
-    return std::move(std::get<std::unique_ptr<Content>>(opened));
+    return std::move(opened).value();
 }
 
 const std::string kItem = R"({ "name": "Item", "tag": "Collectible", "id": "item",

@@ -3,8 +3,8 @@
 
 #include "platform/scene/field_value.h"
 #include "platform/scene/test_types.h"
-#include "support/test_world.h"
 #include "support/expect_near.h"
+#include "support/test_world.h"
 
 namespace sinkhole::test {
 namespace {
@@ -18,11 +18,11 @@ struct Loaded {
     std::unique_ptr<Content> content;
     explicit Loaded(const std::filesystem::path& root, int scene = 0) {
         auto opened = Content::Open(root, types);
-        if (auto* problems = std::get_if<std::vector<ContentProblem>>(&opened)) {
-            ADD_FAILURE() << problems->front().Line();
+        if (!opened) {
+            ADD_FAILURE() << opened.error().front().Line();
             return;
         }
-        content = std::move(std::get<std::unique_ptr<Content>>(opened));
+        content = std::move(opened).value();
         tw.world.SetSceneSource(&content->source());
         EXPECT_TRUE(tw.world.LoadNow(scene)) << tw.world.loadError().value_or("");
     }
@@ -126,8 +126,8 @@ TEST(SceneLoader, BindingReadsTheRegisteredInstanceAtTheCall) {
                                            {"prefab": "prefabs/panel.json"}]})"}});
     TypeRegistry types = TestTypes();
     auto opened = Content::Open(content.root, types);
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<Content>>(opened));
-    auto& loaded = std::get<std::unique_ptr<Content>>(opened);
+    ASSERT_TRUE(opened);
+    auto& loaded = *opened;
     TestWorld tw;
     tw.world.SetSceneSource(&loaded->source());
     ASSERT_TRUE(tw.world.LoadNow(0)) << tw.world.loadError().value_or("");

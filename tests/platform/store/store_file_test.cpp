@@ -19,9 +19,12 @@ namespace {
 
 std::unique_ptr<Store> OpenOrFail(const fs::path& file) {
     auto opened = Store::Open(file);
-    EXPECT_FALSE(opened.error) << *opened.error;
-    EXPECT_FALSE(opened.notice) << *opened.notice;
-    return std::move(opened.store);
+    if (!opened) {
+        ADD_FAILURE() << opened.error();
+        return nullptr;
+    }
+    EXPECT_FALSE(opened->notice) << *opened->notice;
+    return std::move(opened->store);
 }
 
 // Runs SQL on the file through a connection of its own, as another process would.
@@ -63,9 +66,9 @@ TEST(Store, WritesSurviveTheProcessBeingKilledRightAfter) {
     ASSERT_NE(child, -1);
     if (child == 0) {
         auto opened = Store::Open(file);
-        if (!opened.store) _exit(3);
-        opened.store->SetInt("Level", 5);
-        opened.store->SetFloat("Coins", 0.5f);
+        if (!opened) _exit(3);
+        opened->store->SetInt("Level", 5);
+        opened->store->SetFloat("Coins", 0.5f);
         raise(SIGKILL); // no destructor, no close: only what each write made durable remains
         _exit(4);
     }
@@ -116,15 +119,15 @@ TEST(Store, UnreadableFileIsKeptAsideUnchangedAndAFreshStoreUsed) {
         const fs::path kept = tmp.path() / "store.unreadable-1.db";
 
         auto opened = Store::Open(file);
-        ASSERT_TRUE(opened.store) << opened.error.value_or("");
-        ASSERT_TRUE(opened.notice);
-        EXPECT_NE(opened.notice->find(file.string()), std::string::npos) << *opened.notice;
-        EXPECT_NE(opened.notice->find(kept.string()), std::string::npos) << *opened.notice;
-        EXPECT_EQ(opened.notice->find('\n'), std::string::npos) << "one line";
+        ASSERT_TRUE(opened) << opened.error();
+        ASSERT_TRUE(opened->notice);
+        EXPECT_NE(opened->notice->find(file.string()), std::string::npos) << *opened->notice;
+        EXPECT_NE(opened->notice->find(kept.string()), std::string::npos) << *opened->notice;
+        EXPECT_EQ(opened->notice->find('\n'), std::string::npos) << "one line";
         EXPECT_EQ(test::ReadBytes(kept), before) << "the kept file is the old file, byte for byte";
-        EXPECT_TRUE(opened.store->List().empty());
-        opened.store->SetInt("Level", 1);
-        opened.store.reset();
+        EXPECT_TRUE(opened->store->List().empty());
+        opened->store->SetInt("Level", 1);
+        opened->store.reset();
         EXPECT_EQ(OpenOrFail(file)->GetInt("Level"), 1) << "the fresh store is a working file";
     }
 }
@@ -135,12 +138,13 @@ TEST(Store, KeepingAsideNeverOverwritesAnExistingFile) {
     test::WriteBytes(tmp.path() / "store.unreadable-1.db", "someone else's");
     test::WriteBytes(file, std::string(600, 'A'));
     auto first = Store::Open(file);
-    ASSERT_TRUE(first.store);
-    first.store.reset();
+    ASSERT_TRUE(first);
+    first->store.reset();
     test::WriteBytes(file, std::string(600, 'B'));
     auto second = Store::Open(file);
-    ASSERT_TRUE(second.store);
-    EXPECT_NE(second.notice->find("store.unreadable-3.db"), std::string::npos) << *second.notice;
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(second->notice);
+    EXPECT_NE(second->notice->find("store.unreadable-3.db"), std::string::npos) << *second->notice;
     EXPECT_EQ(test::ReadBytes(tmp.path() / "store.unreadable-1.db"), "someone else's");
     EXPECT_EQ(test::ReadBytes(tmp.path() / "store.unreadable-2.db"), std::string(600, 'A'));
     EXPECT_EQ(test::ReadBytes(tmp.path() / "store.unreadable-3.db"), std::string(600, 'B'));
@@ -157,10 +161,8 @@ TEST(Store, NoStoreAtAllIsAnErrorAndNothingIsMoved) {
     for (const auto& file : cases) {
         SCOPED_TRACE(file.string());
         auto opened = Store::Open(file);
-        EXPECT_FALSE(opened.store);
-        ASSERT_TRUE(opened.error);
-        EXPECT_NE(opened.error->find(file.parent_path().string()), std::string::npos) << *opened.error;
-        EXPECT_FALSE(opened.notice);
+        ASSERT_FALSE(opened);
+        EXPECT_NE(opened.error().find(file.parent_path().string()), std::string::npos) << opened.error();
     }
     EXPECT_TRUE(fs::is_directory(tmp.path() / "store.db"));
     EXPECT_FALSE(fs::exists(tmp.path() / "store.unreadable-1.db"));

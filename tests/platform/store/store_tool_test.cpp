@@ -104,10 +104,10 @@ TEST(StoreTool, BadArgumentsExitTwoWithOneLineAndChangeNothing) {
 
 TEST(StoreTool, ReadsWhatTheGameWroteAndWritesWhatItReads) {
     test::TempFolder tmp;
-    Store::Open(DefaultStoreFile(tmp.path())).store->SetFloat("Coins", 0.1f);
+    Store::Open(DefaultStoreFile(tmp.path()))->store->SetFloat("Coins", 0.1f);
     EXPECT_EQ(Tool(tmp.path(), {"get", "Coins"}).out, "0.1\n");
     ASSERT_EQ(Tool(tmp.path(), {"set", "Coins", "float", "0.1"}).code, 0);
-    EXPECT_EQ(Store::Open(DefaultStoreFile(tmp.path())).store->GetFloat("Coins"), 0.1f);
+    EXPECT_EQ(Store::Open(DefaultStoreFile(tmp.path()))->store->GetFloat("Coins"), 0.1f);
 }
 
 TEST(StoreTool, UnreadableOrUnopenableStoreIsReportedOnErr) {
