@@ -67,6 +67,145 @@ void ContentErrorLines(std::vector<std::string>& lines, const std::string& probl
 
 } // namespace
 
+namespace {
+
+/// One window session: the window, its renderer and the run it shows, frame by frame on the real clock.
+class WindowLoop {
+public:
+    WindowLoop(const RunOptions& options, std::ostream& out, std::ostream& err, render::GlWindow& window,
+               render::GlRenderer& renderer, Run& run)
+        : options_(options), out_(out), err_(err), window_(window), renderer_(renderer), run_(run),
+          world_(run.world()), input_(world_.Get<Input>()), replaying_(run.replaying()) {
+        InstallMixerSound(world_, std::filesystem::path(SINKHOLE_SOURCE_ASSETS) / "sounds.json", err);
+        // A replay brings its input, its screen size and its pace; the window only shows it.
+        if (!replaying_) input_.AddSource(sdlInput_);
+        Resized();
+        world_.AddHook(Stage::Render, [this] {
+            if (draw_) renderer_.Render(world_, width_, height_);
+        });
+    }
+
+    /// One frame: the window's events, a step of the run, the picture, the overlay, the wait for the
+    /// next frame. False once the window closes or the run ends.
+    bool Frame() {
+        const Clock::time_point frameStart = Clock::now();
+        if (!HandleEvents()) return false;
+        const double real = std::chrono::duration<double>(frameStart - last_).count();
+        last_ = frameStart;
+        const bool paused = !replaying_ && focusedOnce_ && (!focused_ || minimised_);
+        draw_ = !minimised_;
+        const bool more = run_.Step(paused ? 0.0f : static_cast<float>(real));
+        if (draw_) window_.Swap();
+        run_.PrintNewResults(out_);
+        if (!more) return false;
+        // Edits are looked for four times a second: a look stats every content file.
+        if (frameStart - lastContentLook_ >= std::chrono::milliseconds(250)) {
+            lastContentLook_ = frameStart;
+            run_.ReloadIfContentChanged();
+        }
+        fps_ = fps_ * 0.9 + (real > 0 ? 1.0 / real : 0) * 0.1;
+        RefreshOverlay(std::chrono::duration<double>(Clock::now() - frameStart).count());
+        const int target = world_.time.targetFrameRate > 0 ? world_.time.targetFrameRate : 60;
+        const double pace = run_.UpcomingReplaySeconds().value_or(1.0f / static_cast<float>(target));
+        std::this_thread::sleep_until(
+            frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(pace)));
+        return true;
+    }
+
+private:
+    /// False when the window is closed.
+    bool HandleEvents() {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_QUIT) return false;
+            if (e.type == SDL_WINDOWEVENT) HandleWindowEvent(e.window.event);
+            if (e.type == SDL_KEYDOWN && !e.key.repeat) HandleKey(KeyIdOf(SDL_GetKeyName(e.key.keysym.sym)));
+            if (replaying_) continue;
+            // While the house card shows, a press belongs to it and to nothing in the game.
+            AdvertisingManager* ads = world_.Find<AdvertisingManager>();
+            if (ads && ads->showing() && (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN)) {
+                ads->HandleTap();
+                continue;
+            }
+            sdlInput_->Handle(e, width_, height_);
+        }
+        return true;
+    }
+
+    void HandleWindowEvent(Uint8 event) {
+        switch (event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            focused_ = focusedOnce_ = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            focused_ = false;
+            sdlInput_->ReleaseAll();
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            minimised_ = true;
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+            minimised_ = false;
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            Resized();
+            break;
+        default:
+            break;
+        }
+    }
+
+    void HandleKey(KeyId key) {
+        static const KeyId f3 = KeyIdOf("F3"), f5 = KeyIdOf("F5"), f9 = KeyIdOf("F9"), f10 = KeyIdOf("F10"),
+                           f11 = KeyIdOf("F11");
+        if (key == f11) window_.ToggleFullscreen();
+        if (key == f3) debugOverlay_ = !debugOverlay_;
+        if (key == f5) run_.ReloadContent();
+        if (key == f9 && !replaying_) SwitchSound(world_, options_, SoundCategory::Effects, err_);
+        if (key == f10 && !replaying_) SwitchSound(world_, options_, SoundCategory::Music, err_);
+    }
+
+    void Resized() {
+        window_.Size(width_, height_);
+        if (!replaying_) input_.SetScreenSize(width_, height_);
+    }
+
+    // The overlay is rebuilt while its figures run, or when the content's problem changes.
+    void RefreshOverlay(double frameSeconds) {
+        const std::optional<std::string>& contentError = run_.contentError();
+        if (debugOverlay_ || shownDebug_ || contentError != shownError_) {
+            renderer_.overlay().lines.clear();
+            if (debugOverlay_) OverlayLines(renderer_, world_, frameSeconds, fps_);
+            if (contentError) ContentErrorLines(renderer_.overlay().lines, *contentError, width_);
+            shownError_ = contentError;
+            shownDebug_ = debugOverlay_;
+        }
+        renderer_.overlay().enabled = debugOverlay_ || contentError;
+    }
+
+    const RunOptions& options_;
+    std::ostream& out_;
+    std::ostream& err_;
+    render::GlWindow& window_;
+    render::GlRenderer& renderer_;
+    Run& run_;
+    World& world_;
+    Input& input_;
+    const bool replaying_;
+    std::shared_ptr<SdlInputSource> sdlInput_ = std::make_shared<SdlInputSource>();
+    int width_ = 0, height_ = 0;
+    bool draw_ = true;
+    bool focusedOnce_ = false, focused_ = false, minimised_ = false, debugOverlay_ = false;
+    Clock::time_point last_ = Clock::now(), lastContentLook_ = last_;
+    double fps_ = 0;
+    std::optional<std::string> shownError_;
+    bool shownDebug_ = false;
+};
+
+} // namespace
+
 int PlayInWindow(const RunOptions& options, std::ostream& out, std::ostream& err) {
     render::WindowOptions wo;
     wo.width = options.width;
@@ -90,109 +229,8 @@ int PlayInWindow(const RunOptions& options, std::ostream& out, std::ostream& err
     auto started = Run::Start(options, err);
     if (!started) return started.error();
     const std::unique_ptr<Run> run = std::move(started).value();
-    World& world = run->world();
-    InstallMixerSound(world, std::filesystem::path(SINKHOLE_SOURCE_ASSETS) / "sounds.json", err);
-
-    // A replay brings its input, its screen size and its pace; the window only shows it.
-    const bool replaying = run->replaying();
-    Input& input = world.Get<Input>();
-    auto sdlInput = std::make_shared<SdlInputSource>();
-    if (!replaying) input.AddSource(sdlInput);
-    int width = 0, height = 0;
-    window->Size(width, height);
-    if (!replaying) input.SetScreenSize(width, height);
-
-    bool draw = true;
-    world.AddHook(Stage::Render, [&] {
-        if (draw) renderer->Render(world, width, height);
-    });
-
-    const KeyId f3 = KeyIdOf("F3"), f5 = KeyIdOf("F5"), f9 = KeyIdOf("F9"), f10 = KeyIdOf("F10"),
-                f11 = KeyIdOf("F11");
-    bool focusedOnce = false, focused = false, minimised = false, quit = false, debugOverlay = false;
-    Clock::time_point last = Clock::now(), lastContentLook = last;
-    double fps = 0;
-    std::optional<std::string> shownError;
-    bool shownDebug = false;
-    while (!quit) {
-        const Clock::time_point frameStart = Clock::now();
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            if (e.type == SDL_QUIT) quit = true;
-            if (e.type == SDL_WINDOWEVENT) {
-                switch (e.window.event) {
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    focused = focusedOnce = true;
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                    focused = false;
-                    sdlInput->ReleaseAll();
-                    break;
-                case SDL_WINDOWEVENT_MINIMIZED:
-                    minimised = true;
-                    break;
-                case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_MAXIMIZED:
-                case SDL_WINDOWEVENT_SHOWN:
-                    minimised = false;
-                    break;
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    window->Size(width, height);
-                    if (!replaying) input.SetScreenSize(width, height);
-                    break;
-                default:
-                    break;
-                }
-            }
-            if (e.type == SDL_KEYDOWN && !e.key.repeat) {
-                const KeyId key = KeyIdOf(SDL_GetKeyName(e.key.keysym.sym));
-                if (key == f11) window->ToggleFullscreen();
-                if (key == f3) debugOverlay = !debugOverlay;
-                if (key == f5) run->ReloadContent();
-                if (key == f9 && !replaying) SwitchSound(world, options, SoundCategory::Effects, err);
-                if (key == f10 && !replaying) SwitchSound(world, options, SoundCategory::Music, err);
-            }
-            if (replaying) continue;
-            // While the house card shows, a press belongs to it and to nothing in the game.
-            AdvertisingManager* ads = world.Find<AdvertisingManager>();
-            if (ads && ads->showing() && (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN)) {
-                ads->HandleTap();
-                continue;
-            }
-            sdlInput->Handle(e, width, height);
-        }
-        if (quit) break;
-
-        const double real = std::chrono::duration<double>(frameStart - last).count();
-        last = frameStart;
-        const bool paused = !replaying && focusedOnce && (!focused || minimised);
-        draw = !minimised;
-        const bool more = run->Step(paused ? 0.0f : static_cast<float>(real));
-        if (draw) window->Swap();
-        run->PrintNewResults(out);
-        if (!more) break;
-        // Edits are looked for four times a second: a look stats every content file.
-        if (frameStart - lastContentLook >= std::chrono::milliseconds(250)) {
-            lastContentLook = frameStart;
-            run->ReloadIfContentChanged();
-        }
-
-        const double frameSeconds = std::chrono::duration<double>(Clock::now() - frameStart).count();
-        fps = fps * 0.9 + (real > 0 ? 1.0 / real : 0) * 0.1;
-        // The overlay is rebuilt while its figures run, or when the content's problem changes.
-        const std::optional<std::string>& contentError = run->contentError();
-        if (debugOverlay || shownDebug || contentError != shownError) {
-            renderer->overlay().lines.clear();
-            if (debugOverlay) OverlayLines(*renderer, world, frameSeconds, fps);
-            if (contentError) ContentErrorLines(renderer->overlay().lines, *contentError, width);
-            shownError = contentError;
-            shownDebug = debugOverlay;
-        }
-        renderer->overlay().enabled = debugOverlay || contentError;
-        const int target = world.time.targetFrameRate > 0 ? world.time.targetFrameRate : 60;
-        const double pace = run->UpcomingReplaySeconds().value_or(1.0f / static_cast<float>(target));
-        std::this_thread::sleep_until(
-            frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(pace)));
+    WindowLoop loop(options, out, err, *window, *renderer, *run);
+    while (loop.Frame()) {
     }
     run->PrintNewResults(out);
     return run->Finish(err);
