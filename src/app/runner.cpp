@@ -180,50 +180,61 @@ Result<std::unique_ptr<Run>, int> Run::Start(const RunOptions& given, std::ostre
                             std::to_string(world.sceneCount() - 1) + ")",
                         false);
 
-    if (o.log) {
-        run->logFile_ = std::make_shared<FileLogSink>(o.log->string());
-        if (!run->logFile_->ok()) return fail("cannot write the log to '" + o.log->string() + "'", false);
-        world.log.AddSink(run->logFile_);
-    }
-    world.log.AddSink(std::make_shared<StderrLogSink>());
-    session.ReportSetupNotices();
-
-    run->watch_ = std::make_unique<RunWatch>(world);
-    run->fanOut_.Add(run->watch_.get());
-    if (o.events) {
-        run->eventFile_ = std::make_unique<EventFile>(o.events->string());
-        if (!run->eventFile_->ok())
-            return fail("cannot write the events to '" + o.events->string() + "'", false);
-        run->fanOut_.Add(run->eventFile_.get());
-    }
-    Input& input = world.Get<Input>();
-    if (o.record) {
-        auto recorder = ReplayRecorder::Open(*o.record, RecordingHeader(o, session));
-        if (!recorder) return fail(recorder.error(), false);
-        run->recorder_ = std::move(recorder).value();
-        input.SetFrameObserver(
-            [recorder = run->recorder_.get()](std::span<const InputEvent> fed) { recorder->OnInput(fed); });
-        run->fanOut_.Add(run->recorder_.get());
-    }
-    world.SetEventSink(&run->fanOut_);
-
-    if (replay) {
-        run->replay_ = std::make_shared<ReplayPlayer>(std::move(*replay));
-        input.AddSource(run->replay_);
-    }
-    if (script) {
-        const Ui* ui = world.Find<Ui>();
-        run->player_ = std::make_shared<ScriptPlayer>(
-            std::move(*script).value(),
-            [ui](const std::string& name) { return ui ? ui->ClickPoint(name) : std::nullopt; },
-            o.input->string());
-        input.AddSource(run->player_);
-    }
-    if (o.autopilot) input.AddSource(std::make_shared<Autopilot>(world, *o.autopilot));
-
+    if (const Result<Done> outputs = run->OpenOutputs(); !outputs) return fail(outputs.error(), false);
+    run->AddInputs(std::move(replay), std::move(script));
     if (!session.Begin(o.scene.value_or(0))) return fail(*session.error(), true);
     if (o.watch) run->reloader_ = std::make_unique<ContentReloader>(session, o.levels, err);
     return run;
+}
+
+// The log, the run events, the watch of the report and the recording, each where the options say.
+Result<Done> Run::OpenOutputs() {
+    const RunOptions& o = options_;
+    World& world = session_->world();
+    if (o.log) {
+        logFile_ = std::make_shared<FileLogSink>(o.log->string());
+        if (!logFile_->ok()) return Fail("cannot write the log to '" + o.log->string() + "'");
+        world.log.AddSink(logFile_);
+    }
+    world.log.AddSink(std::make_shared<StderrLogSink>());
+    session_->ReportSetupNotices();
+
+    watch_ = std::make_unique<RunWatch>(world);
+    fanOut_.Add(watch_.get());
+    if (o.events) {
+        eventFile_ = std::make_unique<EventFile>(o.events->string());
+        if (!eventFile_->ok()) return Fail("cannot write the events to '" + o.events->string() + "'");
+        fanOut_.Add(eventFile_.get());
+    }
+    if (o.record) {
+        auto recorder = ReplayRecorder::Open(*o.record, RecordingHeader(o, *session_));
+        if (!recorder) return Fail(recorder.error());
+        recorder_ = std::move(recorder).value();
+        world.Get<Input>().SetFrameObserver(
+            [recorder = recorder_.get()](std::span<const InputEvent> fed) { recorder->OnInput(fed); });
+        fanOut_.Add(recorder_.get());
+    }
+    world.SetEventSink(&fanOut_);
+    return Done{};
+}
+
+// What plays: a replay, an input script, the autopilot.
+void Run::AddInputs(std::optional<Replay> replay, std::optional<ScriptParse> script) {
+    World& world = session_->world();
+    Input& input = world.Get<Input>();
+    if (replay) {
+        replay_ = std::make_shared<ReplayPlayer>(std::move(*replay));
+        input.AddSource(replay_);
+    }
+    if (script) {
+        const Ui* ui = world.Find<Ui>();
+        player_ = std::make_shared<ScriptPlayer>(
+            std::move(*script).value(),
+            [ui](const std::string& name) { return ui ? ui->ClickPoint(name) : std::nullopt; },
+            options_.input->string());
+        input.AddSource(player_);
+    }
+    if (options_.autopilot) input.AddSource(std::make_shared<Autopilot>(world, *options_.autopilot));
 }
 
 bool Run::Step(std::optional<float> seconds) {

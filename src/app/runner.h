@@ -7,9 +7,11 @@
 
 #include "app/event_file.h"
 #include "app/options.h"
+#include "app/replay.h"
 #include "app/run_watch.h"
 #include "app/session.h"
 #include "platform/core/result.h"
+#include "platform/input/script.h"
 
 namespace sinkhole {
 class ScriptPlayer;
@@ -54,6 +56,8 @@ public:
     std::optional<float> UpcomingReplaySeconds() const;
 
 private:
+    Result<Done> OpenOutputs();
+    void AddInputs(std::optional<Replay> replay, std::optional<ScriptParse> script);
     Run(const RunOptions& options, std::ostream& err);
     RunOptions options_;
     std::ostream& err_;
