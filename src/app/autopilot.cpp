@@ -18,7 +18,11 @@ constexpr float kLevelTapHeight = 0.3f; // where on the screen the bot taps and 
 
 // Steering, in world units and seconds.
 constexpr float kLookAhead = 24; // how far up the road the bot looks
-constexpr float kSideSpeed = 8;  // the fastest it moves the runner sideways (a brisk swipe)
+constexpr float kBehind = -3;    // and how far behind the player
+// How much further than that the bot keeps watching things between two walks of the scene: more than
+// the road and anything on it travel meanwhile (game_view::Sight::kRefreshLooks frames).
+constexpr float kWatchSlack = 8;
+constexpr float kSideSpeed = 8; // the fastest it moves the runner sideways (a brisk swipe)
 constexpr float kCandidateStep = 0.25f;
 constexpr float kDeadband = 0.04f; // closer than this to its target it keeps the finger still
 constexpr float kHazardMargin = 0.35f;
@@ -75,6 +79,7 @@ bool Autopilot::HandleRound(Input& input, double now) {
         sceneLoads_ = world_.sceneLoads();
         panelSeenAt_ = -1;
         finger_ = Finger::Up; // a load starts with the pointer as the bot left it; nothing is held
+        plannedAt_ = -1;
     }
     const game_view::Level level = game_view::ReadLevel(world_);
     if (!level.present) return true;
@@ -133,6 +138,7 @@ void Autopilot::Poll(Input& input, double now) {
     const std::optional<game_view::Runner> runner = game_view::ReadRunner(world_);
     if (!runner) {
         Lift(input);
+        plannedAt_ = -1;
         return;
     }
     Steer(input, *runner);
@@ -144,13 +150,16 @@ void Autopilot::LookAhead(const game_view::Runner& runner) {
     const Track& track = *runner.track;
     const float here = runner.distance;
     const TrackSample base = track.Sample(here);
-    things_.clear();
-    game_view::SightThings(world_, runner.self, things_, walk_);
+    road_.Use(track);
+    // Between two walks of the scene the bot reads only what was near enough to come into view.
+    const game_view::Sight::Window watched{base.position, base.forward, kBehind - kWatchSlack,
+                                           kLookAhead + kWatchSlack};
+    sight_.Look(world_, runner.self, watched, things_);
     using Kind = game_view::Thing::Kind;
     for (const game_view::Thing& thing : things_) {
         const float ahead = glm::dot(thing.position - base.position, base.forward);
-        if (ahead < -3 || ahead > kLookAhead) continue;
-        const TrackSample there = track.Sample(here + ahead);
+        if (ahead < kBehind || ahead > kLookAhead) continue;
+        const RoadSamples::Frame there = road_.At(here + ahead);
         const float side = glm::dot(thing.position - there.position, there.right);
         const bool hazard = thing.kind == Kind::Bomb || thing.kind == Kind::Saw;
         const float size = thing.kind == Kind::MagnetPickup ? kPickupSize
@@ -163,58 +172,105 @@ void Autopilot::LookAhead(const game_view::Runner& runner) {
     }
 }
 
-float Autopilot::ChooseTarget(const std::vector<Sighting>& seen, float x, float clamp, float holeRadius,
+float Autopilot::ChooseTarget(std::vector<Sighting>& seen, float x, float clamp, float holeRadius,
                               float forwardSpeed, float sideSpeed) {
     const float speed = std::max(forwardSpeed, 0.1f);
+    for (Sighting& s : seen) {
+        if (s.wanted) {
+            // Swallowed when it meets the front of the hole with its middle over the opening.
+            s.meetTime = std::max(s.ahead - holeRadius, 0.0f) / speed;
+            s.reach = kMouthHalfWidth * holeRadius + s.radius * 0.5f;
+            s.weight = s.worth * Weight(s.ahead);
+            continue;
+        }
+        // A hazard is dangerous for as long as it runs alongside the hole's mouth, from its front
+        // edge to its back edge.
+        s.passFrom = std::max(s.ahead - kMouthFront * holeRadius - s.radius, 0.0f) / speed;
+        s.passTo = std::max(s.ahead + kMouthBack * holeRadius + s.radius, 0.0f) / speed;
+        s.reach = kMouthHalfWidth * holeRadius + s.radius + kHazardMargin;
+        s.weight = (s.deadly ? kHazardWeight : kShunWeight * s.worth) * Weight(s.ahead);
+    }
     // Where the runner is t seconds from now, heading for c at its sideways speed.
     auto at = [&](float c, float t) { return x + std::clamp(c - x, -sideSpeed * t, sideSpeed * t); };
-    float best = x, bestScore = -1e30f;
+    // Candidate -1 is staying where it is; the rest cover the road evenly. Each one's score sits at
+    // its index + 1 and sums what it gains and loses in the order of the sightings.
     const int steps = static_cast<int>(std::floor(2 * clamp / kCandidateStep + 0.5f));
-    for (int i = -1; i <= steps; ++i) {
-        // Candidate -1 is staying where it is; the rest cover the road evenly.
-        const float c = i < 0 ? x : -clamp + static_cast<float>(i) * kCandidateStep;
-        float score = -kMoveCost * std::fabs(c - x);
-        for (const Sighting& s : seen) {
-            if (s.wanted) {
-                // Swallowed when it meets the front of the hole with its middle over the opening.
-                const float t = std::max(s.ahead - holeRadius, 0.0f) / speed;
-                if (std::fabs(s.side - at(c, t)) < kMouthHalfWidth * holeRadius + s.radius * 0.5f)
-                    score += s.worth * Weight(s.ahead);
-                continue;
-            }
-            // A hazard is dangerous for as long as it runs alongside the hole's mouth, from its front
-            // edge to its back edge; the runner sweeps across [at(t0), at(t1)] meanwhile.
-            const float t0 = std::max(s.ahead - kMouthFront * holeRadius - s.radius, 0.0f) / speed;
-            const float t1 = std::max(s.ahead + kMouthBack * holeRadius + s.radius, 0.0f) / speed;
-            const float lo = std::min(at(c, t0), at(c, t1)), hi = std::max(at(c, t0), at(c, t1));
+    const auto place = [&](int i) { return i < 0 ? x : -clamp + static_cast<float>(i) * kCandidateStep; };
+    scores_.resize(static_cast<size_t>(steps) + 2);
+    for (int i = -1; i <= steps; ++i)
+        scores_[i + 1] = -kMoveCost * std::fabs(place(i) - x);
+    // The first index in [from, to) where `holds` turns true, for a test that stays true once it is.
+    const auto firstTrue = [](int from, int to, auto&& holds) {
+        while (from < to) {
+            const int mid = from + (to - from) / 2;
+            if (holds(mid))
+                to = mid;
+            else
+                from = mid + 1;
+        }
+        return from;
+    };
+    for (const Sighting& s : seen) {
+        if (s.wanted) {
+            // It is taken where |side - at| < reach. `at` grows with the candidate's place, so the
+            // places across the road that take it are one run of them, found by halving.
+            const auto gap = [&](int i) { return s.side - at(place(i), s.meetTime); };
+            if (std::fabs(gap(-1)) < s.reach) scores_[0] += s.weight;
+            const int first = firstTrue(0, steps + 1, [&](int i) { return gap(i) < s.reach; });
+            const int end = firstTrue(first, steps + 1, [&](int i) { return !(gap(i) > -s.reach); });
+            for (int i = first; i < end; ++i)
+                scores_[i + 1] += s.weight;
+            continue;
+        }
+        // The runner sweeps across [lo, hi] = [at(passFrom), at(passTo)] (in either order) while the
+        // hazard passes; it comes within reach where lo - side < reach and side - hi < reach. Both
+        // ends grow with the candidate's place: again one run of places, found by halving.
+        const auto sweep = [&](int i) {
+            const float a = at(place(i), s.passFrom), b = at(place(i), s.passTo);
+            return std::pair{std::min(a, b), std::max(a, b)};
+        };
+        const auto penalise = [&](int i) {
+            const auto [lo, hi] = sweep(i);
             // Closer is worse, so that when every way comes near it the one that keeps farthest wins.
-            const float reach = kMouthHalfWidth * holeRadius + s.radius + kHazardMargin;
             const float closest = s.side < lo ? lo - s.side : s.side > hi ? s.side - hi : 0.0f;
-            if (closest < reach)
-                score -= (s.deadly ? kHazardWeight : kShunWeight * s.worth) * Weight(s.ahead) *
-                         (2 - closest / reach);
-        }
-        if (score > bestScore + 1e-4f) {
-            bestScore = score;
-            best = c;
-        }
+            if (closest < s.reach) scores_[i + 1] -= s.weight * (2 - closest / s.reach);
+        };
+        penalise(-1);
+        const int first = firstTrue(0, steps + 1, [&](int i) { return s.side - sweep(i).second < s.reach; });
+        const int end =
+            firstTrue(first, steps + 1, [&](int i) { return !(sweep(i).first - s.side < s.reach); });
+        for (int i = first; i < end; ++i)
+            penalise(i);
     }
+    float best = x, bestScore = -1e30f;
+    for (int i = -1; i <= steps; ++i)
+        if (scores_[i + 1] > bestScore + 1e-4f) {
+            bestScore = scores_[i + 1];
+            best = place(i);
+        }
     return best;
 }
 
 void Autopilot::Steer(Input& input, const game_view::Runner& runner) {
     if (!runner.steerable || runner.swipeSpeed <= 0) {
         Lift(input);
+        plannedAt_ = -1; // steering again starts from a fresh look
         return;
     }
     const float width = static_cast<float>(input.screenWidth());
     const Vec2 home = LevelPoint(input);
 
-    LookAhead(runner);
-    const float holeRadius = runner.holeRadius;
+    // The runner moves sideways and the things on the road move only in physics steps: a choice
+    // holds for a step of game time, and each frame steers towards it from where the runner is.
+    const double gameTime = world_.time.time;
+    if (plannedAt_ < 0 || gameTime - plannedAt_ >= world_.time.fixedDeltaTime) {
+        LookAhead(runner);
+        target_ = ChooseTarget(seen_, runner.offset, runner.clamp, runner.holeRadius, runner.forwardSpeed,
+                               kSideSpeed);
+        plannedAt_ = gameTime;
+    }
     const float x = runner.offset;
-    const float target = ChooseTarget(seen_, x, runner.clamp, holeRadius, runner.forwardSpeed, kSideSpeed);
-    const float error = target - x;
+    const float error = target_ - x;
 
     switch (finger_) {
     case Finger::Up:

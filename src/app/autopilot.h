@@ -8,11 +8,13 @@
 /// and "Saw" and the spinning magnet pickups on the road ahead, placed by how far ahead they are and
 /// how far to the side of the player's own place on the road, the size of the hole, and how fast the
 /// road comes. `collect` swallows what it can (magnets too) and shuns bombs and saws; `avoid` steers
-/// clear of everything. It is deterministic: it reads no clock but the frame's time and draws no
-/// random numbers.
+/// clear of everything. It chooses where to head once per physics step of game time (the runner and
+/// the things on the road move only then) and steers towards that every frame. It is deterministic: it reads
+/// no clock but the frame's time and draws no random numbers.
 #include <string>
 #include <vector>
 
+#include "app/road_samples.h"
 #include "game/game_view.h"
 #include "platform/core/math.h"
 #include "platform/core/world.h"
@@ -34,11 +36,16 @@ private:
         bool wanted;  ///< to be swallowed (else to be kept clear of)
         bool deadly;  ///< a bomb or a saw: kept clear of before anything else
         float worth;  ///< how many items it counts as, to take or to shun
+        // Worked out once per choice, the same for every place it weighs (ChooseTarget).
+        float weight = 0;               ///< worth and nearness: what it adds or takes away
+        float meetTime = 0;             ///< a wanted thing: seconds until it meets the hole's front
+        float passFrom = 0, passTo = 0; ///< a hazard: seconds it runs alongside the hole's mouth
+        float reach = 0;                ///< how near the hole's middle may come across the road
     };
     /// The place across the road (within ±`clamp`) to head for, given the player's place `x`, the
     /// hole's radius, the road's speed and the bot's sideways speed (both units per second).
-    static float ChooseTarget(const std::vector<Sighting>& seen, float x, float clamp, float holeRadius,
-                              float forwardSpeed, float sideSpeed);
+    float ChooseTarget(std::vector<Sighting>& seen, float x, float clamp, float holeRadius,
+                       float forwardSpeed, float sideSpeed);
 
     enum class Finger { Up, Placed, Down };
     void Tap(Input& input, Vec2 pixels, double now, double spacing);
@@ -65,7 +72,11 @@ private:
     Vec2 fingerAt_{0};
     std::vector<Sighting> seen_;
     std::vector<game_view::Thing> things_;
-    std::vector<const GameObject*> walk_;
+    std::vector<float> scores_; ///< of the places ChooseTarget weighs
+    float target_ = 0;          ///< the place across the road the bot heads for
+    double plannedAt_ = -1;     ///< game time of the choice of `target_`; -1: none yet
+    game_view::Sight sight_;
+    RoadSamples road_;
 };
 
 } // namespace sinkhole::app

@@ -113,8 +113,13 @@ std::optional<Runner> ReadRunner(const World& /*world*/) {
     return r;
 }
 
-void SightThings(const World& world, const GameObject* runner, std::vector<Thing>& out,
-                 std::vector<const GameObject*>& walk) {
+namespace {
+
+/// Calls `found(object, kind)` for every active thing on the road outside the runner's hierarchy, in
+/// the order of a depth-first walk from the last root; `walk` is scratch space.
+template <class Found>
+void WalkThings(const World& world, const GameObject* runner, std::vector<const GameObject*>& walk,
+                Found&& found) {
     static const TagId collectible = InternTag("Collectible"), enemy = InternTag("Enemy"),
                        bomb = InternTag("Bomb"), saw = InternTag("Saw");
     walk.assign(world.roots().begin(), world.roots().end());
@@ -143,7 +148,56 @@ void SightThings(const World& world, const GameObject* runner, std::vector<Thing
                 walk.push_back(&child->gameObject());
             continue;
         }
-        out.push_back({*kind, o->transform().position(), o->transform().lossyScale().x});
+        found(*o, *kind);
+    }
+}
+
+Thing ThingOf(const GameObject& o, Thing::Kind kind) {
+    return {kind, o.transform().position(), o.transform().lossyScale().x};
+}
+
+/// Still a thing of that kind on the road, as a walk would find it (its ancestors aside).
+bool StillThere(const GameObject& o, Thing::Kind kind, TagId tag, const GameObject* runner) {
+    if (!o.activeInHierarchy() || o.tagId() != tag) return false;
+    for (const Transform* p = o.transform().parent(); p; p = p->parent())
+        if (&p->gameObject() == runner) return false;
+    if (kind != Thing::Kind::MagnetPickup) return true;
+    const PropRotation* pickup = o.GetComponent<PropRotation>();
+    return pickup && !pickup->Used;
+}
+
+} // namespace
+
+void SightThings(const World& world, const GameObject* runner, std::vector<Thing>& out,
+                 std::vector<const GameObject*>& walk) {
+    WalkThings(world, runner, walk,
+               [&](const GameObject& o, Thing::Kind kind) { out.push_back(ThingOf(o, kind)); });
+}
+
+void Sight::Refresh(const World& world, const GameObject* runner, const Window& watched,
+                    std::vector<Thing>& out) {
+    found_.clear();
+    WalkThings(world, runner, walk_, [&](const GameObject& o, Thing::Kind kind) {
+        const float along = glm::dot(o.transform().position() - watched.origin, watched.forward);
+        if (along < watched.from || along > watched.to) return;
+        out.push_back(ThingOf(o, kind));
+        found_.push_back({Ref<GameObject>::FromId(o.handle()), kind, o.tagId()});
+    });
+    runner_ = runner;
+    sceneLoads_ = world.sceneLoads();
+    looksSinceWalk_ = 0;
+}
+
+void Sight::Look(const World& world, const GameObject* runner, const Window& watched,
+                 std::vector<Thing>& out) {
+    out.clear();
+    if (runner != runner_ || world.sceneLoads() != sceneLoads_ || ++looksSinceWalk_ >= kRefreshLooks) {
+        Refresh(world, runner, watched, out);
+        return;
+    }
+    for (const Found& f : found_) {
+        const GameObject* o = f.object.get();
+        if (o && StillThere(*o, f.kind, f.tag, runner)) out.push_back(ThingOf(*o, f.kind));
     }
 }
 

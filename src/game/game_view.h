@@ -6,7 +6,9 @@
 #include <optional>
 #include <vector>
 
+#include "platform/core/handle.h"
 #include "platform/core/math.h"
+#include "platform/core/tag.h"
 
 namespace sinkhole {
 
@@ -74,9 +76,44 @@ struct Progress {
 Level ReadLevel(const World& world);
 std::optional<Runner> ReadRunner(const World& world);
 /// Appends every active thing on the road (outside the runner's own hierarchy) to `out`; `walk` is
-/// scratch space kept by the caller so that no frame allocates.
+/// scratch space kept by the caller so that no frame allocates. Walks the whole scene.
 void SightThings(const World& world, const GameObject* runner, std::vector<Thing>& out,
                  std::vector<const GameObject*>& walk);
+
+/// The things on the road, kept from one look to the next: a walk of the whole scene (SightThings)
+/// finds them every `kRefreshLooks` looks, after a load and for another runner; the looks between
+/// read again only the objects found within the window. Something that appears or turns active
+/// between two walks is seen from the next walk on; something swallowed, deactivated or destroyed
+/// drops out at once.
+class Sight {
+public:
+    static constexpr int kRefreshLooks = 16;
+    /// A stretch of the road: the things whose distance along `forward` from `origin` lies within
+    /// [from, to].
+    struct Window {
+        Vec3 origin{0};
+        Vec3 forward{0, 0, 1};
+        float from = 0, to = 0;
+    };
+    /// Replaces `out` with the things on the road now, at least those within `watched`, the window a
+    /// walk keeps things from for the looks that follow: it should reach further than the caller
+    /// looks by what the caller and the things travel in `kRefreshLooks` looks.
+    void Look(const World& world, const GameObject* runner, const Window& watched, std::vector<Thing>& out);
+
+private:
+    struct Found {
+        Ref<GameObject> object;
+        Thing::Kind kind;
+        TagId tag; ///< the object's tag when found: a thing retagged is no longer that thing
+    };
+    void Refresh(const World& world, const GameObject* runner, const Window& watched,
+                 std::vector<Thing>& out);
+    std::vector<Found> found_;
+    std::vector<const GameObject*> walk_;
+    const GameObject* runner_ = nullptr;
+    int sceneLoads_ = -1;
+    int looksSinceWalk_ = 0;
+};
 Progress ReadProgress(const Store& store);
 
 } // namespace game_view

@@ -1,0 +1,95 @@
+// What the autopilot reads the road by: the things kept between walks of the scene and the track's
+// samples taken once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/road_samples.h"
+#include "game/game_view.h"
+#include "platform/core/world.h"
+#include "platform/track/track.h"
+
+namespace sinkhole {
+namespace {
+
+using game_view::Sight;
+using game_view::Thing;
+
+class SightFixture : public ::testing::Test {
+protected:
+    GameObject& Item(Vec3 at) {
+        GameObject& o = world.CreateObject("item");
+        o.SetTag("Collectible");
+        o.transform().SetPosition(at);
+        return o;
+    }
+    std::vector<Thing> Look() {
+        std::vector<Thing> out;
+        sight.Look(world, runner, window, out);
+        return out;
+    }
+    World world;
+    GameObject* runner = &world.CreateObject("runner");
+    Sight sight;
+    Sight::Window window{Vec3(0), Vec3(0, 0, 1), -5, 30};
+};
+
+TEST_F(SightFixture, WhatLeavesTheRoadDropsOutAtOnceWhatComesIsSeenByTheNextWalk) {
+    GameObject& gone = Item({0, 0, 5});
+    GameObject& hidden = Item({1, 0, 6});
+    GameObject& swallowed = Item({2, 0, 7});
+    Item({0, 0, 8});
+    Item({0, 0, 80}); // beyond the window
+    EXPECT_EQ(Look().size(), 4u);
+    EXPECT_EQ(Look().size(), 4u);
+
+    world.Destroy(gone);
+    world.HeadlessFrame();
+    hidden.SetActive(false);
+    swallowed.transform().SetParent(&runner->transform());
+    const std::vector<Thing> now = Look();
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_EQ(now[0].position.z, 8);
+
+    Item({0, 0, 9});
+    int looks = 1;
+    while (Look().size() == 1)
+        ++looks;
+    EXPECT_LE(looks, Sight::kRefreshLooks) << "a new thing waits at most for the next walk";
+}
+
+TEST_F(SightFixture, ALoadOrAnotherRunnerWalksTheSceneAgain) {
+    Look();
+    Item({0, 0, 3});
+    GameObject& other = world.CreateObject("other runner");
+    runner = &other;
+    EXPECT_EQ(Look().size(), 1u);
+}
+
+// The samples stand in for the track within a centimetre on a bend of about 5 units' radius (the
+// chord's sag over half a unit), at its ends and past them.
+TEST(RoadSamples, FollowTheTrackAlongABendOpenOrClosed) {
+    for (const bool closed : {false, true}) {
+        World world;
+        Track& track = world.CreateObject("track").AddComponent<Track>();
+        track.closed = closed;
+        track.SetPoints({{0, 0, 0}, {0, 0, 20}, {15, 0, 35}, {30, 0, 20}, {30, 0, 0}});
+        app::RoadSamples road;
+        road.Use(track);
+        const float length = track.length();
+        for (float d = -7.3f; d < length + 7.3f; d += 0.37f) {
+            const TrackSample exact = track.Sample(d);
+            const app::RoadSamples::Frame near = road.At(d);
+            EXPECT_LT(glm::length(near.position - exact.position), 1e-2f)
+                << "closed " << closed << " at " << d;
+            EXPECT_GT(glm::dot(near.right, exact.right), 0.9999f) << "closed " << closed << " at " << d;
+        }
+        // Rebuilt: the samples follow the new points.
+        track.SetPoints({{0, 0, 0}, {0, 0, 50}});
+        road.Use(track);
+        EXPECT_LT(glm::length(road.At(10).position - Vec3(0, 0, 10)), 1e-4f);
+    }
+}
+
+} // namespace
+} // namespace sinkhole
