@@ -13,7 +13,8 @@ void RunWatch::Emit(const RunEvent& e) {
         ++loads_;
         loadedIndexes_.push_back(index);
         // The button that leaves a won level may convert its score in the frame of the load.
-        NoteCoins();
+        if (!levels_.empty() && levels_.back().result == "win") NoteCoins();
+        lastCoins_.reset();
         if (!levels_.empty()) levels_.back().gameSeconds = e.t - levels_.back().startSeconds;
         winShown_ = loseShown_ = false;
         if (index >= 1) {
@@ -60,7 +61,8 @@ void RunWatch::AfterFrame() {
         winShown_ = view.winPanelUp;
         loseShown_ = view.losePanelUp;
     }
-    NoteCoins();
+    // Coins are earned only once the run is over; until then the store is not read at all.
+    if (view.finished || view.panel != game_view::Panel::None) NoteCoins();
 }
 
 bool RunWatch::Met(const std::vector<UntilCondition>& conditions) const {

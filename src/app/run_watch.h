@@ -37,7 +37,8 @@ public:
 
 private:
     /// Adds a rise of the stored coins since the last look to the current level when it was won: the
-    /// wallet converts the score of a won level, and nothing else raises the total.
+    /// wallet converts the score of a won level, and nothing else raises the total. Looked at from the
+    /// finish line on (before it only a purchase changes the total, and it lowers it).
     void NoteCoins();
 
     World& world_;
