@@ -25,11 +25,11 @@ public:
     /// The collector of the loaded level: the last one created.
     static inline Ref<Collector> instance;
 
-    /// Gathered things in the order of gathering (front = first), each a hidden scene object. Shrunk
-    /// by shots, by a bomb in the hole (its last entry) and by battery moves (from the front).
     /// How many things the collector has taken in this level (the run report's `collected`); shots and
     /// bombs do not lower it.
     int TakenIn = 0;
+    /// Gathered things in the order of gathering (front = first), each a hidden scene object. Shrunk
+    /// by shots, by a bomb in the hole (its last entry) and by battery moves (from the front).
     std::vector<Ref<Transform>> CollectedItems;
     /// Still gathering; cleared at the finish line.
     bool Collectable = true;
