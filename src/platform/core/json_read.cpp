@@ -1,6 +1,5 @@
 #include "platform/core/json_read.h"
 
-#include <cstdio>
 #include <vector>
 
 namespace sinkhole {
@@ -141,16 +140,10 @@ template <class J> std::optional<J> Parse(std::string_view text, JsonError& erro
     // "[json.exception.parse_error.101] parse error at line 4, column 14: why" for syntax errors.
     std::string why = b.errorText;
     if (const size_t bracket = why.find("] "); bracket != std::string::npos) why = why.substr(bracket + 2);
-    // Syntax errors carry the library's own line and column ("at line 4, column 14: why"); it counts a
-    // token that ends with a line break onto the next line (column 0), so such a place is the break itself.
-    int line = 0, column = 0;
+    // The place comes from the byte the parser stopped at; its message repeats it ("at line 4,
+    // column 14: why"), which is cut off below.
+    error.place = PlaceOfOffset(text, b.errorOffset);
     const size_t at = why.find("at line ");
-    if (at != std::string::npos &&
-        std::sscanf(why.c_str() + at, "at line %d, column %d", &line, &column) == 2 && column > 0) {
-        error.place = "line " + std::to_string(line) + ", column " + std::to_string(column);
-    } else {
-        error.place = PlaceOfOffset(text, b.errorOffset);
-    }
     if (at != std::string::npos)
         if (const size_t colon = why.find(": ", at); colon != std::string::npos) why = why.substr(colon + 2);
     if (b.errorId == 406) { // number overflow
