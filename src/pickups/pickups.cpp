@@ -7,6 +7,7 @@
 #include "pickups/door.h"
 #include "pickups/fx_close.h"
 #include "pickups/ground.h"
+#include "pickups/hazard_sound.h"
 #include "pickups/kill_zone.h"
 #include "pickups/magnet.h"
 #include "pickups/map_fall_off.h"
@@ -26,6 +27,7 @@ void RegisterPickupsTypes(TypeRegistry& registry) {
     registry.Add<Destroyer>();
     registry.Add<Collector>();
     registry.Add<Core>();
+    registry.Add<HazardSound>();
 }
 
 } // namespace sinkhole
