@@ -3,6 +3,7 @@
 #include "flow/boot.h"
 #include "flow/ga_script.h"
 #include "flow/hole_manager.h"
+#include "flow/level_title.h"
 
 namespace sinkhole {
 
@@ -11,6 +12,7 @@ void RegisterFlowTypes(TypeRegistry& registry) {
     registry.Add<GAScript>();
     registry.Add<LevelLoader>();
     registry.Add<MainMenuScript>();
+    registry.Add<LevelTitle>();
 }
 
 } // namespace sinkhole

@@ -6,6 +6,7 @@
 #include "pickups/destroyer.h"
 #include "pickups/door.h"
 #include "pickups/fx_close.h"
+#include "pickups/gate_sign.h"
 #include "pickups/ground.h"
 #include "pickups/hazard_sound.h"
 #include "pickups/kill_zone.h"
@@ -28,6 +29,7 @@ void RegisterPickupsTypes(TypeRegistry& registry) {
     registry.Add<Collector>();
     registry.Add<Core>();
     registry.Add<HazardSound>();
+    registry.Add<GateSign>();
 }
 
 } // namespace sinkhole

@@ -6,6 +6,7 @@
 #include "player/depth_cam.h"
 #include "player/player_movement.h"
 #include "player/player_scaler.h"
+#include "player/road_progress.h"
 
 namespace sinkhole {
 
@@ -16,6 +17,7 @@ void RegisterPlayerTypes(TypeRegistry& registry) {
     registry.Add<CamSplinefollow>();
     registry.Add<CineMachineLockCamera>();
     registry.Add<DepthCam>();
+    registry.Add<RoadProgress>();
 }
 
 } // namespace sinkhole
