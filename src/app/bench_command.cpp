@@ -3,17 +3,27 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <ostream>
-#include <vector>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "app/autopilot.h"
+#include "app/run_watch.h"
 #include "app/session.h"
 #include "platform/input/input.h"
+#include "platform/physics/physics.h"
 #include "platform/scene/scene.h"
 
 namespace sinkhole::app {
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point t0) {
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
 
 struct Spinner : Component {
     float angle = 0;
@@ -28,16 +38,181 @@ double Median(std::vector<double> v) {
 // Nanoseconds per object per frame of a frame loop that only updates `objects` components.
 double FrameLoopCost(int objects) {
     World world;
-    for (int i = 0; i < objects; ++i) world.CreateObject("Spinner").AddComponent<Spinner>();
+    for (int i = 0; i < objects; ++i)
+        world.CreateObject("Spinner").AddComponent<Spinner>();
     world.HeadlessFrame();
     std::vector<double> samples;
     for (int run = 0; run < 7; ++run) {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (int f = 0; f < 100; ++f) world.HeadlessFrame();
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        samples.push_back(s * 1e9 / (100.0 * objects));
+        const auto t0 = Clock::now();
+        for (int f = 0; f < 100; ++f)
+            world.HeadlessFrame();
+        samples.push_back(SecondsSince(t0) * 1e9 / (100.0 * objects));
     }
     return Median(samples);
+}
+
+// The autopilot, timed: its share of a run is the time spent in its Poll.
+class TimedSource : public InputSource {
+public:
+    explicit TimedSource(std::shared_ptr<InputSource> inner) : inner_(std::move(inner)) {}
+    void Poll(Input& input, double now) override {
+        const auto t0 = Clock::now();
+        inner_->Poll(input, now);
+        seconds += SecondsSince(t0);
+    }
+    double seconds = 0;
+
+private:
+    std::shared_ptr<InputSource> inner_;
+};
+
+/// One level played headless by the collecting autopilot, from its load to its result panel or to
+/// the time limit.
+struct LevelRound {
+    bool ended = false; ///< a result panel was shown
+    double gameSeconds = 0;
+    double wallSeconds = 0;
+    double physics = 0, tweens = 0, animation = 0, autopilot = 0; ///< wall seconds
+    double firstSecondsWall = 0; ///< wall seconds of the first 2 s of game time
+};
+
+std::optional<LevelRound> PlayLevel(const SessionConfig& config, int index, double limit, std::ostream& err) {
+    std::filesystem::remove_all(config.dataDir);
+    Session session(config);
+    World& w = session.world();
+    auto pilot = std::make_shared<TimedSource>(std::make_shared<Autopilot>(w, "collect"));
+    w.Get<Input>().AddSource(pilot);
+    RunWatch watch(w);
+    w.SetEventSink(&watch);
+    const auto t0 = Clock::now();
+    if (!session.Begin(index)) {
+        err << "sinkhole bench: " << *session.error() << '\n';
+        return std::nullopt;
+    }
+    w.profiling = true;
+    const std::vector<UntilCondition> panel = {{UntilCondition::Kind::Result}};
+    LevelRound r;
+    while (w.time.unscaledTime < limit && !w.loadError()) {
+        w.HeadlessFrame();
+        watch.AfterFrame();
+        if (r.firstSecondsWall == 0 && w.time.unscaledTime >= 2) r.firstSecondsWall = SecondsSince(t0);
+        if (watch.Met(panel)) {
+            r.ended = true;
+            break;
+        }
+    }
+    r.wallSeconds = SecondsSince(t0);
+    r.gameSeconds = w.time.unscaledTime;
+    if (r.firstSecondsWall == 0) r.firstSecondsWall = r.wallSeconds; // it ended within two seconds
+    r.physics = w.stageSeconds[static_cast<int>(Stage::Physics)];
+    r.tweens = w.stageSeconds[static_cast<int>(Stage::Tweens)];
+    r.animation = w.stageSeconds[static_cast<int>(Stage::Animation)];
+    r.autopilot = pilot->seconds;
+    w.SetEventSink(nullptr);
+    return r;
+}
+
+void LevelTable(const SessionConfig& config, int count, const BenchOptions& options, std::ostream& out,
+                std::ostream& err) {
+    std::vector<std::vector<LevelRound>> rounds(count);
+    // Rounds interleave the levels, so that a slow spell of the machine spreads over all of them.
+    for (int round = 0; round < options.rounds; ++round)
+        for (int index = 1; index < count; ++index)
+            if (auto r = PlayLevel(config, index, options.seconds, err)) rounds[index].push_back(*r);
+    char line[200];
+    std::snprintf(
+        line, sizeof line,
+        "levels, headless with the collecting autopilot, from the load to the result panel or %.0f s "
+        "of game time (median of %d rounds)\n",
+        options.seconds, options.rounds);
+    out << line;
+    out << "  index  ends at   game s  x real time (min-max)   first 2 s  physics  tweens  animation  "
+           "autopilot"
+           "   rest\n";
+    for (int index = 1; index < count; ++index) {
+        const auto& rs = rounds[index];
+        if (rs.empty()) continue;
+        std::vector<double> speed, first;
+        for (const LevelRound& r : rs) {
+            speed.push_back(r.gameSeconds / std::max(1e-9, r.wallSeconds));
+            first.push_back(std::min(2.0, r.gameSeconds) / std::max(1e-9, r.firstSecondsWall));
+        }
+        // The shares are those of the round with the median speed.
+        const double mid = Median(speed);
+        const LevelRound& m =
+            rs[static_cast<size_t>(std::find(speed.begin(), speed.end(), mid) - speed.begin())];
+        const auto share = [&](double s) { return 100.0 * s / std::max(1e-9, m.wallSeconds); };
+        const double rest =
+            100.0 - share(m.physics) - share(m.tweens) - share(m.animation) - share(m.autopilot);
+        std::snprintf(
+            line, sizeof line,
+            "  %5d  %-8s  %6.1f  %8.0f (%4.0f-%4.0f)  %8.0f x  %6.1f%%  %5.1f%%  %8.1f%%  %8.1f%%  %5.1f%%\n",
+            index, m.ended ? "panel" : "limit", m.gameSeconds, mid,
+            *std::min_element(speed.begin(), speed.end()), *std::max_element(speed.begin(), speed.end()),
+            Median(first), share(m.physics), share(m.tweens), share(m.animation), share(m.autopilot), rest);
+        out << line;
+    }
+    out << "  (x real time: game seconds per wall second; first 2 s: the same for the level's first two "
+           "seconds, the load included)\n";
+}
+
+// Milliseconds of LoadNow: the first load of each level in a new session, then reloads of it.
+void LoadTable(const SessionConfig& config, int count, std::ostream& out) {
+    out << "loading (median of 9, milliseconds)\n  index  first load  reload\n";
+    char line[120];
+    for (int index = 1; index < count; ++index) {
+        std::vector<double> first, again;
+        for (int i = 0; i < 9; ++i) {
+            std::filesystem::remove_all(config.dataDir);
+            Session session(config);
+            auto t0 = Clock::now();
+            if (!session.Begin(index)) return;
+            first.push_back(SecondsSince(t0) * 1e3);
+            session.world().HeadlessFrame();
+            t0 = Clock::now();
+            session.world().LoadNow(index);
+            again.push_back(SecondsSince(t0) * 1e3);
+        }
+        std::snprintf(line, sizeof line, "  %5d  %10.2f  %6.2f\n", index, Median(first), Median(again));
+        out << line;
+    }
+}
+
+// Resident memory in kilobytes: now (VmRSS) and the peak so far (VmHWM).
+std::pair<long, long> Resident() {
+    std::ifstream status("/proc/self/status");
+    long rss = 0, peak = 0;
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) rss = std::stol(line.substr(6));
+        if (line.rfind("VmHWM:", 0) == 0) peak = std::stol(line.substr(6));
+    }
+    return {rss, peak};
+}
+
+// 200 loads in one session, each level in turn and a few frames of each.
+void MemoryTable(const SessionConfig& config, int count, std::ostream& out) {
+    std::filesystem::remove_all(config.dataDir);
+    Session session(config);
+    World& w = session.world();
+    if (!session.Begin(1)) return;
+    for (int f = 0; f < 10; ++f)
+        w.HeadlessFrame();
+    const long start = Resident().first;
+    long peak = start;
+    std::vector<long> samples;
+    for (int load = 0; load < 200; ++load) {
+        w.LoadNow(1 + load % (count - 1));
+        for (int f = 0; f < 10; ++f)
+            w.HeadlessFrame();
+        peak = std::max(peak, Resident().first);
+        if (load % 50 == 49) samples.push_back(Resident().first);
+    }
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "memory over 200 loads: resident %ld KB after the first load, peak %ld KB, end %ld KB "
+                  "(after 50/100/150/200: %ld %ld %ld %ld KB)\n",
+                  start, peak, Resident().first, samples[0], samples[1], samples[2], samples[3]);
+    out << line;
 }
 
 } // namespace
@@ -46,8 +221,9 @@ int BenchCommand(const BenchOptions& options, std::ostream& out, std::ostream& e
     char line[160];
     out << "frame loop\n";
     for (int n : {1000, 10000}) {
-        std::snprintf(line, sizeof line, "  %6d objects with an update: %6.2f ns per object per frame (median of 7)\n",
-                      n, FrameLoopCost(n));
+        std::snprintf(line, sizeof line,
+                      "  %6d objects with an update: %6.2f ns per object per frame (median of 7)\n", n,
+                      FrameLoopCost(n));
         out << line;
     }
 
@@ -63,29 +239,10 @@ int BenchCommand(const BenchOptions& options, std::ostream& out, std::ostream& e
         }
         count = probe.content()->sceneCount();
     }
-    out << "levels, headless with each autopilot (" << options.seconds << " s of game time each)\n";
-    out << "  index  autopilot  frames   wall ms  wall s per game minute  physics  tweens  animation\n";
-    for (int index = 1; index < count; ++index) {
-        for (const char* mode : {"collect", "avoid"}) {
-            std::filesystem::remove_all(dataDir);
-            Session session(config);
-            World& w = session.world();
-            w.Get<Input>().AddSource(std::make_shared<Autopilot>(w, mode));
-            if (!session.Begin(index)) {
-                err << "sinkhole bench: " << *session.error() << '\n';
-                continue;
-            }
-            w.profiling = true;
-            const auto t0 = std::chrono::steady_clock::now();
-            while (w.time.unscaledTime < options.seconds && !w.loadError()) w.HeadlessFrame();
-            const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            auto share = [&](Stage s) { return 100.0 * w.stageSeconds[static_cast<int>(s)] / std::max(1e-9, wall); };
-            std::snprintf(line, sizeof line, "  %5d  %-9s  %6lld  %8.1f  %22.4f  %6.1f%%  %5.1f%%  %8.1f%%\n", index,
-                          mode, static_cast<long long>(w.time.frameCount), wall * 1000.0,
-                          wall * 60.0 / std::max(1e-9, w.time.unscaledTime), share(Stage::Physics),
-                          share(Stage::Tweens), share(Stage::Animation));
-            out << line;
-        }
+    if (count > 1) {
+        LevelTable(config, count, options, out, err);
+        LoadTable(config, count, out);
+        MemoryTable(config, count, out);
     }
     std::filesystem::remove_all(dataDir);
     return 0;

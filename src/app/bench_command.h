@@ -1,5 +1,7 @@
 #pragma once
-/// `sinkhole bench`: the frame loop and every level of the build headless, as a table.
+/// `sinkhole bench`: the frame loop; every level of the build played headless by the collecting
+/// autopilot to its result panel (or a time limit), as x real time and the shares of the stages;
+/// level loads and resident memory over 200 loads.
 #include <filesystem>
 #include <iosfwd>
 
@@ -7,7 +9,8 @@ namespace sinkhole::app {
 
 struct BenchOptions {
     std::filesystem::path levels;
-    double seconds = 60; ///< game seconds per level
+    double seconds = 60; ///< game seconds per level at most (a level ends earlier on its result panel)
+    int rounds = 5;      ///< rounds of every level; the table shows medians
 };
 
 int BenchCommand(const BenchOptions& options, std::ostream& out, std::ostream& err);

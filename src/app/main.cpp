@@ -7,6 +7,7 @@
 #include "app/bench_command.h"
 #include "app/check_command.h"
 #include "app/options.h"
+#include "app/replay.h"
 #include "app/runner.h"
 #include "app/shot_command.h"
 #include "app/window_play.h"
@@ -18,11 +19,13 @@ namespace {
 
 struct RawRunOptions {
     std::string dataDir, levels, size = "540x960", input, autopilot, until, log, events, report;
+    std::string record, replay;
     int scene = -1;
     double seconds = 300;
     uint64_t seed = 1;
-    bool strict = false;
+    bool strict = false, force = false, watch = false;
     CLI::Option* autopilotOption = nullptr;
+    CLI::Option* secondsOption = nullptr;
 };
 
 void AddRunOptions(CLI::App& app, RawRunOptions& raw) {
@@ -34,13 +37,18 @@ void AddRunOptions(CLI::App& app, RawRunOptions& raw) {
     raw.autopilotOption = app.add_option("--autopilot", raw.autopilot,
                                          "a bot plays: collect (the default) or avoid")
                               ->expected(0, 1);
-    app.add_option("--seconds", raw.seconds, "stop after S seconds of unscaled game time (default 300)");
+    raw.secondsOption =
+        app.add_option("--seconds", raw.seconds, "stop after S seconds of unscaled game time (default 300)");
     app.add_option("--until", raw.until, "stop at the first of win, lose, result, scene=N, loads=K");
     app.add_option("--log", raw.log, "write every log line as FRAME<TAB>SECONDS<TAB>TEXT");
     app.add_option("--events", raw.events, "write run events as JSON lines");
     app.add_option("--report", raw.report, "write one JSON object at exit");
     app.add_option("--seed", raw.seed, "seed of the random numbers (default 1)");
     app.add_flag("--strict", raw.strict, "exit 4 if the fault barrier caught anything");
+    app.add_option("--record", raw.record, "play: write the session as a replay file");
+    app.add_option("--replay", raw.replay, "play a recorded session back frame by frame");
+    app.add_flag("--force", raw.force, "with --replay: play it even when the content differs");
+    app.add_flag("--watch", raw.watch, "play: reload the level when a content file changes");
 }
 
 // Checks and converts what CLI11 collected; nullopt (and a message) for a bad value.
@@ -80,6 +88,11 @@ std::optional<RunOptions> Convert(const RawRunOptions& raw, std::string& error) 
     if (!raw.report.empty()) o.report = raw.report;
     o.seed = raw.seed;
     o.strict = raw.strict;
+    o.secondsGiven = raw.secondsOption && raw.secondsOption->count() > 0;
+    if (!raw.record.empty()) o.record = raw.record;
+    if (!raw.replay.empty()) o.replay = raw.replay;
+    o.force = raw.force;
+    o.watch = raw.watch;
     return o;
 }
 
@@ -134,7 +147,8 @@ int main(int argc, char** argv) {
     BenchOptions benchOptions;
     std::string benchLevels;
     bench->add_option("--levels", benchLevels, "the content root");
-    bench->add_option("--seconds", benchOptions.seconds, "game seconds per level (default 60)");
+    bench->add_option("--seconds", benchOptions.seconds, "game seconds per level at most (default 60)");
+    bench->add_option("--rounds", benchOptions.rounds, "rounds of every level (default 5)")->check(CLI::PositiveNumber);
     app.add_subcommand("store", "store list|get KEY|set KEY int|float|string VALUE|delete KEY [--data-dir DIR]");
 
     try {
@@ -164,7 +178,8 @@ int main(int argc, char** argv) {
     std::string error;
     if (*run) {
         auto o = Convert(runRaw, error);
-        if (!o) {
+        if (o) error = ReplayOptionsProblem(*o, "run").value_or("");
+        if (!o || !error.empty()) {
             std::cerr << "sinkhole: " << error << '\n';
             return kExitBadInput;
         }
@@ -172,19 +187,25 @@ int main(int argc, char** argv) {
     }
     if (*shot) {
         auto o = Convert(shotRaw, error);
-        if (!o) {
+        if (o) error = ReplayOptionsProblem(*o, "shot").value_or("");
+        if (!o || !error.empty()) {
             std::cerr << "sinkhole: " << error << '\n';
             return kExitBadInput;
         }
         return TakeShot(*o, shotOut, std::cerr);
     }
     auto o = Convert(playRaw, error);
-    if (!o) {
+    if (o) error = ReplayOptionsProblem(*o, "play").value_or("");
+    if (!o || !error.empty()) {
         std::cerr << "sinkhole: " << error << '\n';
         return kExitBadInput;
     }
     if (int code = PlayInWindow(*o, std::cout, std::cerr); code != kNoWindow) return code;
     // Without a display (or without OpenGL 3.3) `play` is the headless autopilot run.
+    if (o->replay) { // a replay brings its own input: played headless, to its end
+        std::cout << "sinkhole: no display; playing the replay headless\n";
+        return RunHeadless(*o, std::cout, std::cerr, /*printResults=*/true);
+    }
     std::cout << "sinkhole: no display; playing headless with the autopilot for 60 s of game time\n";
     if (!o->autopilot) o->autopilot = "collect";
     if (o->seconds == 300) o->seconds = 60;

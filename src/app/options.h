@@ -29,6 +29,12 @@ struct RunOptions {
     std::optional<std::filesystem::path> report;
     uint64_t seed = 1;
     bool strict = false;
+    /// False when `seconds` is the default (a replay then plays to its end, however long).
+    bool secondsGiven = false;
+    std::optional<std::filesystem::path> record; ///< play: write the session as a replay
+    std::optional<std::filesystem::path> replay; ///< run, play: play a recorded session back
+    bool force = false;                          ///< replay even when the content differs
+    bool watch = false;                          ///< play: reload the level when a content file changes
 };
 
 /// "540x960" into width and height; nullopt when malformed or not positive.

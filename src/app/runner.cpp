@@ -1,11 +1,16 @@
 #include "app/runner.h"
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <iostream>
+#include <limits>
 
 #include "app/autopilot.h"
 #include "game/game_view.h"
+#include "app/content_files.h"
+#include "app/content_watch.h"
+#include "app/replay.h"
 #include "platform/input/input.h"
 #include "platform/input/script.h"
 #include "platform/store/store.h"
@@ -74,16 +79,83 @@ void WriteReport(const RunOptions& o, Session* session, const RunWatch* watch, d
     f << BuildReport(o, session, watch, wall).dump(2) << '\n';
 }
 
+/// The replay of `--replay`, or a message: unreadable, malformed, or recorded on other content
+/// without `--force`.
+std::optional<Replay> OpenReplay(const RunOptions& o, std::ostream& err, std::string& problem) {
+    ReplayParse parsed = LoadReplay(*o.replay);
+    if (!parsed.ok()) {
+        problem = *parsed.error;
+        return std::nullopt;
+    }
+    const std::string here = HashContent(o.levels);
+    if (here != parsed.replay.content) {
+        const std::string what = o.replay->string() + " was recorded on other content (content " +
+                                 parsed.replay.content + ", here " + here + ")";
+        if (!o.force) {
+            problem = what + "; --force plays it anyway";
+            return std::nullopt;
+        }
+        err << "sinkhole: " << what << "; playing it anyway (--force): the game may go another way\n";
+    }
+    return std::move(parsed.replay);
+}
+
+/// A replay brings the seed, the first scene and the screen it was recorded with, and plays to its
+/// end unless `--seconds` says otherwise.
+RunOptions ReplayedOptions(RunOptions o, const Replay& replay) {
+    o.seed = replay.seed;
+    o.scene = replay.scene;
+    o.width = replay.width;
+    o.height = replay.height;
+    if (!o.secondsGiven) o.seconds = std::numeric_limits<double>::infinity();
+    return o;
+}
+
+std::shared_ptr<const Settings> ReplayedSettings(const Replay& replay) {
+    auto s = std::make_shared<Settings>();
+    s->sound = replay.sound;
+    s->music = replay.music;
+    s->adverts = replay.adverts;
+    return s;
+}
+
+Replay RecordingHeader(const RunOptions& o, Session& session) {
+    Replay h;
+    h.seed = o.seed;
+    h.scene = o.scene.value_or(0);
+    h.width = o.width;
+    h.height = o.height;
+    h.content = HashContent(o.levels);
+    h.sound = session.settings().sound;
+    h.music = session.settings().music;
+    h.adverts = session.settings().adverts;
+    h.store = SnapshotStore(*session.store());
+    return h;
+}
+
 } // namespace
 
 Run::Run(const RunOptions& options, std::ostream& err)
     : options_(options), err_(err), wallStart_(WallNow()) {}
 Run::~Run() {
-    if (session_) session_->world().SetEventSink(nullptr);
+    if (!session_) return;
+    session_->world().SetEventSink(nullptr);
+    if (Input* input = session_->world().Find<Input>()) input->SetFrameObserver(nullptr);
 }
 
-std::unique_ptr<Run> Run::Start(const RunOptions& o, std::ostream& err, int& exitCode) {
+std::unique_ptr<Run> Run::Start(const RunOptions& given, std::ostream& err, int& exitCode) {
     exitCode = kExitBadInput;
+    std::optional<Replay> replay;
+    if (given.replay) {
+        std::string problem;
+        replay = OpenReplay(given, err, problem);
+        if (!replay) {
+            err << "sinkhole: " << problem << '\n';
+            if (given.report) WriteReport(given, nullptr, nullptr, 0, err);
+            return nullptr;
+        }
+    }
+    const RunOptions o = replay ? ReplayedOptions(given, *replay) : given;
     std::unique_ptr<Run> run(new Run(o, err));
     auto fail = [&](const std::string& message, bool withSession) {
         err << "sinkhole: " << message << '\n';
@@ -99,8 +171,12 @@ std::unique_ptr<Run> Run::Start(const RunOptions& o, std::ostream& err, int& exi
         if (!script->ok()) return fail(*script->error, false);
     }
 
-    run->session_ =
-        std::make_unique<Session>(SessionConfig{o.dataDir, o.levels, o.width, o.height, o.seed, true});
+    SessionConfig config{o.dataDir, o.levels, o.width, o.height, o.seed, true};
+    if (replay) { // never the data folder's store: a replay plays on the store it was recorded with
+        config.store = StoreOf(replay->store);
+        config.settings = ReplayedSettings(*replay);
+    }
+    run->session_ = std::make_unique<Session>(config);
     Session& session = *run->session_;
     if (session.error()) return fail(*session.error(), false);
     World& world = session.world();
@@ -120,9 +196,21 @@ std::unique_ptr<Run> Run::Start(const RunOptions& o, std::ostream& err, int& exi
             return fail("cannot write the events to '" + o.events->string() + "'", false);
         run->fanOut_.Add(run->eventFile_.get());
     }
+    Input& input = world.Get<Input>();
+    if (o.record) {
+        std::string problem;
+        run->recorder_ = ReplayRecorder::Open(*o.record, RecordingHeader(o, session), problem);
+        if (!run->recorder_) return fail(problem, false);
+        input.SetFrameObserver(
+            [recorder = run->recorder_.get()](std::span<const InputEvent> fed) { recorder->OnInput(fed); });
+        run->fanOut_.Add(run->recorder_.get());
+    }
     world.SetEventSink(&run->fanOut_);
 
-    Input& input = world.Get<Input>();
+    if (replay) {
+        run->replay_ = std::make_shared<ReplayPlayer>(std::move(*replay));
+        input.AddSource(run->replay_);
+    }
     if (script) {
         const Ui* ui = world.Find<Ui>();
         run->player_ = std::make_shared<ScriptPlayer>(
@@ -134,6 +222,7 @@ std::unique_ptr<Run> Run::Start(const RunOptions& o, std::ostream& err, int& exi
     if (o.autopilot) input.AddSource(std::make_shared<Autopilot>(world, *o.autopilot));
 
     if (!session.Begin(o.scene.value_or(0))) return fail(*session.error(), true);
+    if (o.watch) run->reloader_ = std::make_unique<ContentReloader>(session, o.levels, err);
     exitCode = kExitOk;
     return run;
 }
@@ -141,10 +230,16 @@ std::unique_ptr<Run> Run::Start(const RunOptions& o, std::ostream& err, int& exi
 bool Run::Step(std::optional<float> seconds) {
     World& world = session_->world();
     if (world.time.unscaledTime + 1e-9 >= options_.seconds) return false;
-    if (seconds)
-        world.Frame(*seconds);
-    else
-        world.HeadlessFrame();
+    if (replay_) {
+        const ReplayFrame* frame = replay_->Next();
+        if (!frame) return false;
+        replay_->ApplyBefore(world, *frame);
+        seconds = frame->seconds;
+    }
+    const float frameSeconds = seconds.value_or(world.time.HeadlessFrameTime());
+    if (recorder_) recorder_->BeforeFrame(world, frameSeconds);
+    world.Frame(frameSeconds);
+    if (recorder_) recorder_->AfterFrame(world);
     watch_->AfterFrame();
     if (player_ && player_->error()) {
         err_ << "sinkhole: " << *player_->error() << '\n';
@@ -160,7 +255,31 @@ bool Run::Step(std::optional<float> seconds) {
         untilMet_ = true;
         return false;
     }
+    if (replay_ && replay_->finished()) return false;
     return world.time.unscaledTime + 1e-9 < options_.seconds;
+}
+
+bool Run::ReloadContent() {
+    if (recorder_ || replay_) {
+        err_ << "sinkhole: no reload while " << (recorder_ ? "recording" : "replaying")
+             << ": a replay plays one version of the content\n";
+        return false;
+    }
+    if (!reloader_) reloader_ = std::make_unique<ContentReloader>(*session_, options_.levels, err_);
+    return reloader_->Reload();
+}
+
+bool Run::ReloadIfContentChanged() {
+    return options_.watch && reloader_ && reloader_->ReloadIfChanged();
+}
+
+const std::optional<std::string>& Run::contentError() const {
+    static const std::optional<std::string> kNone;
+    return reloader_ ? reloader_->error() : kNone;
+}
+
+std::optional<float> Run::UpcomingReplaySeconds() const {
+    return replay_ ? replay_->UpcomingSeconds() : std::nullopt;
 }
 
 void Run::PrintNewResults(std::ostream& out) {
@@ -175,13 +294,21 @@ int Run::Finish(std::ostream& err) {
     World& world = session_->world();
     if (eventFile_) eventFile_->Flush();
     WriteReport(options_, session_.get(), watch_.get(), WallNow() - wallStart_, err);
+    if (recorder_) {
+        recorder_->Flush();
+        if (!recorder_->ok())
+            err << "sinkhole: the replay '" << options_.record->string() << "' could not be written whole\n";
+    }
     if (failure_ != kExitOk) return failure_;
     if (options_.strict && world.faultCount() > 0) {
         err << "sinkhole: --strict: " << world.faultCount() << " fault(s) caught; see the log\n";
         return kExitFaults;
     }
     if (!options_.until.empty() && !untilMet_) {
-        err << "sinkhole: --until not met within " << options_.seconds << " s\n";
+        if (std::isinf(options_.seconds))
+            err << "sinkhole: --until not met by the end of the replay\n";
+        else
+            err << "sinkhole: --until not met within " << options_.seconds << " s\n";
         return kExitUntilNotMet;
     }
     return kExitOk;
@@ -191,8 +318,11 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err,
     int exitCode = kExitOk;
     std::unique_ptr<Run> run = Run::Start(options, err, exitCode);
     if (!run) return exitCode;
-    while (run->Step())
+    while (run->Step()) {
         if (printResults) run->PrintNewResults(out);
+        // A look reads every content file: a quarter second of game time apart, as in the window.
+        if (options.watch && run->world().time.frameCount % 15 == 0) run->ReloadIfContentChanged();
+    }
     if (printResults) run->PrintNewResults(out);
     return run->Finish(err);
 }

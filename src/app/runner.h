@@ -16,6 +16,10 @@ class ScriptPlayer;
 
 namespace sinkhole::app {
 
+class ContentReloader;
+class ReplayPlayer;
+class ReplayRecorder;
+
 enum ExitCode { kExitOk = 0, kExitBadInput = 2, kExitUntilNotMet = 3, kExitFaults = 4 };
 
 class Run {
@@ -37,6 +41,17 @@ public:
     /// Level result lines (`level N: win`) not yet printed.
     void PrintNewResults(std::ostream& out);
 
+    /// Between frames: reloads the level from the content as it is now (F5). Refused, with a line,
+    /// while recording or replaying: a replay plays one version of the content.
+    bool ReloadContent();
+    /// Between frames, with `--watch`: reloads when a content file changed since the last look.
+    bool ReloadIfContentChanged();
+    /// While edited content does not load: its first problem, located.
+    const std::optional<std::string>& contentError() const;
+    bool replaying() const { return replay_ != nullptr; }
+    /// The recorded real seconds of the next frame of a replay (nothing at its end, or without one).
+    std::optional<float> UpcomingReplaySeconds() const;
+
 private:
     Run(const RunOptions& options, std::ostream& err);
     RunOptions options_;
@@ -47,6 +62,9 @@ private:
     std::unique_ptr<EventFile> eventFile_;
     std::shared_ptr<FileLogSink> logFile_;
     std::shared_ptr<ScriptPlayer> player_;
+    std::shared_ptr<ReplayPlayer> replay_;
+    std::unique_ptr<ReplayRecorder> recorder_;
+    std::unique_ptr<ContentReloader> reloader_;
     double wallStart_ = 0;
     size_t printedResults_ = 0;
     bool untilMet_ = false;

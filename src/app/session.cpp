@@ -2,6 +2,7 @@
 
 #include "economy/economy.h"
 #include "enemies/enemies.h"
+#include "finales/finales.h"
 #include "flow/flow.h"
 #include "pickups/pickups.h"
 #include "player/player.h"
@@ -38,6 +39,7 @@ void RegisterAllTypes(TypeRegistry& registry) {
     RegisterPlayerTypes(registry);
     RegisterPickupsTypes(registry);
     RegisterEnemiesTypes(registry);
+    RegisterFinalesTypes(registry);
     RegisterPresentationTypes(registry);
     RegisterEconomyTypes(registry);
     RegisterSocialTypes(registry);
@@ -63,18 +65,26 @@ Session::Session(const SessionConfig& config) : config_(config), world_(std::mak
     content_ = std::move(std::get<std::unique_ptr<Content>>(opened));
     w.SetSceneSource(&content_->source());
 
-    Store::Opened store = Store::Open(DefaultStoreFile(config.dataDir));
-    if (store.error) {
-        error_ = *store.error;
-        return;
+    if (config.store) {
+        store_ = config.store;
+    } else {
+        Store::Opened store = Store::Open(DefaultStoreFile(config.dataDir));
+        if (store.error) {
+            error_ = *store.error;
+            return;
+        }
+        if (store.notice) w.log.Warning(*store.notice);
+        store_ = std::shared_ptr<Store>(std::move(store.store));
     }
-    if (store.notice) w.log.Warning(*store.notice);
-    store_ = std::shared_ptr<Store>(std::move(store.store));
     w.Provide<Store>(store_);
 
-    SettingsLoad settings = LoadSettings(config.dataDir);
-    if (settings.notice) w.log.Warning(*settings.notice);
-    settings_ = std::make_unique<Settings>(settings.settings);
+    if (config.settings) {
+        settings_ = std::make_unique<Settings>(*config.settings);
+    } else {
+        SettingsLoad settings = LoadSettings(config.dataDir);
+        if (settings.notice) w.log.Warning(*settings.notice);
+        settings_ = std::make_unique<Settings>(settings.settings);
+    }
 
     Input& input = InstallInput(w);
     input.SetScreenSize(config.width, config.height);
@@ -103,6 +113,29 @@ bool Session::Begin(int index) {
         return false;
     }
     return true;
+}
+
+std::optional<std::string> Session::ReloadContent(int index) {
+    auto opened = Content::Open(config_.levels, types_);
+    if (auto* problems = std::get_if<std::vector<ContentProblem>>(&opened))
+        return problems->empty() ? std::string("content cannot be opened") : problems->front().Line();
+    std::unique_ptr<Content> fresh = std::move(std::get<std::unique_ptr<Content>>(opened));
+    if (auto problem = fresh->Prepare(index)) return problem;
+
+    // The old content outlives the load that takes its objects down.
+    std::unique_ptr<Content> old = std::move(content_);
+    content_ = std::move(fresh);
+    World& w = *world_;
+    w.SetSceneSource(&content_->source());
+    if (Animation* animation = w.Find<Animation>()) animation->ForgetLoaded();
+    if (w.LoadNow(index)) return std::nullopt;
+
+    // Compiled yet not built: go back to the content that loaded, so the game goes on.
+    std::string problem = w.loadError().value_or("scene " + std::to_string(index) + " does not load");
+    content_ = std::move(old);
+    w.SetSceneSource(&content_->source());
+    if (!w.LoadNow(index)) return problem + "; and the previous content no longer loads: " + *w.loadError();
+    return problem;
 }
 
 } // namespace sinkhole::app

@@ -26,6 +26,9 @@ struct SessionConfig {
     bool headless = true;
     /// The sound recipes (`sounds.json`): the source tree's `assets/`.
     std::filesystem::path assets = SINKHOLE_SOURCE_ASSETS;
+    /// When set, used in place of the data folder's store and settings file (a replay brings both).
+    std::shared_ptr<Store> store;
+    std::shared_ptr<const Settings> settings;
 };
 
 class Session {
@@ -40,9 +43,14 @@ public:
     const TypeRegistry& types() const { return types_; }
     Content* content() { return content_.get(); }
     Store* store() { return store_.get(); }
+    const Settings& settings() const { return *settings_; }
     const std::optional<std::string>& error() const { return error_; }
     /// Loads build index `index` now; false (and `error()`) when it does not load.
     bool Begin(int index);
+    /// Between frames: reads the content again and loads build index `index` from it, leaving the
+    /// store as it is. When the new content does not load the running scene stays, and the first
+    /// problem is returned (`FILE:PLACE: message`).
+    [[nodiscard]] std::optional<std::string> ReloadContent(int index);
 
 private:
     SessionConfig config_;

@@ -7,12 +7,39 @@
 #include "platform/core/world.h"
 
 namespace sinkhole::app {
+namespace {
+
+/// The device, reporting every play and stop as a run event too: a window session's events (and
+/// so its replay's) hold the same `sound` events as a headless run of the same game.
+class ReportingMixer : public AudioBackend {
+public:
+    ReportingMixer(World& world, std::unique_ptr<SdlMixerBackend> mixer)
+        : report_(world), mixer_(std::move(mixer)) {}
+    void Play(const Voice& voice) override {
+        report_.Play(voice);
+        mixer_->Play(voice);
+    }
+    void Stop(const Voice& voice) override {
+        report_.Stop(voice);
+        mixer_->Stop(voice);
+    }
+    void Release(HandleId source) override { mixer_->Release(source); }
+    void SetMuted(SoundCategory category, bool muted) override { mixer_->SetMuted(category, muted); }
+    void Update(float realSeconds) override { mixer_->Update(realSeconds); }
+
+private:
+    RecordingAudioBackend report_;
+    std::unique_ptr<SdlMixerBackend> mixer_;
+};
+
+} // namespace
 
 void InstallMixerSound(World& world, const std::filesystem::path& clipFile, std::ostream& err) {
     std::string notice;
-    std::unique_ptr<SdlMixerBackend> backend = SdlMixerBackend::Open(notice);
+    std::unique_ptr<SdlMixerBackend> device = SdlMixerBackend::Open(notice);
     if (!notice.empty()) err << "sinkhole: " << notice << " (the game plays silently)\n";
-    SdlMixerBackend* mixer = backend.get();
+    SdlMixerBackend* mixer = device.get();
+    auto backend = std::make_unique<ReportingMixer>(world, std::move(device));
 
     // Sources keep the clip ids they resolved; copying the library in id order keeps them valid.
     std::vector<AudioClip> clips;

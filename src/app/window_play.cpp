@@ -1,8 +1,10 @@
 // The window loop: events, real-clock frames paced to the target rate, drawing, sound, pause on blur.
 #include "app/window_play.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <ostream>
 #include <thread>
 
@@ -55,6 +57,14 @@ void OverlayLines(render::GlRenderer& r, World& world, double frameSeconds, doub
     lines.emplace_back(buf);
 }
 
+/// The located problem of edited content, cut into lines that fit the window (18 px text).
+void ContentErrorLines(std::vector<std::string>& lines, const std::string& problem, int width) {
+    const size_t perLine = static_cast<size_t>(std::max(20, width / 10));
+    lines.emplace_back("CONTENT DOES NOT LOAD (the level runs on as it was):");
+    for (size_t at = 0; at < problem.size(); at += perLine)
+        lines.push_back(problem.substr(at, perLine));
+}
+
 } // namespace
 
 int PlayInWindow(const RunOptions& options, std::ostream& out, std::ostream& err) {
@@ -82,22 +92,27 @@ int PlayInWindow(const RunOptions& options, std::ostream& out, std::ostream& err
     World& world = run->world();
     InstallMixerSound(world, std::filesystem::path(SINKHOLE_SOURCE_ASSETS) / "sounds.json", err);
 
+    // A replay brings its input, its screen size and its pace; the window only shows it.
+    const bool replaying = run->replaying();
     Input& input = world.Get<Input>();
     auto sdlInput = std::make_shared<SdlInputSource>();
-    input.AddSource(sdlInput);
+    if (!replaying) input.AddSource(sdlInput);
     int width = 0, height = 0;
     window->Size(width, height);
-    input.SetScreenSize(width, height);
+    if (!replaying) input.SetScreenSize(width, height);
 
     bool draw = true;
     world.AddHook(Stage::Render, [&] {
         if (draw) renderer->Render(world, width, height);
     });
 
-    const KeyId f3 = KeyIdOf("F3"), f9 = KeyIdOf("F9"), f10 = KeyIdOf("F10"), f11 = KeyIdOf("F11");
-    bool focusedOnce = false, focused = false, minimised = false, quit = false;
-    Clock::time_point last = Clock::now();
+    const KeyId f3 = KeyIdOf("F3"), f5 = KeyIdOf("F5"), f9 = KeyIdOf("F9"), f10 = KeyIdOf("F10"),
+                f11 = KeyIdOf("F11");
+    bool focusedOnce = false, focused = false, minimised = false, quit = false, debugOverlay = false;
+    Clock::time_point last = Clock::now(), lastContentLook = last;
     double fps = 0;
+    std::optional<std::string> shownError;
+    bool shownDebug = false;
     while (!quit) {
         const Clock::time_point frameStart = Clock::now();
         SDL_Event e;
@@ -122,7 +137,7 @@ int PlayInWindow(const RunOptions& options, std::ostream& out, std::ostream& err
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     window->Size(width, height);
-                    input.SetScreenSize(width, height);
+                    if (!replaying) input.SetScreenSize(width, height);
                     break;
                 default:
                     break;
@@ -131,10 +146,12 @@ int PlayInWindow(const RunOptions& options, std::ostream& out, std::ostream& err
             if (e.type == SDL_KEYDOWN && !e.key.repeat) {
                 const KeyId key = KeyIdOf(SDL_GetKeyName(e.key.keysym.sym));
                 if (key == f11) window->ToggleFullscreen();
-                if (key == f3) renderer->overlay().enabled = !renderer->overlay().enabled;
-                if (key == f9) SwitchSound(world, options, SoundCategory::Effects, err);
-                if (key == f10) SwitchSound(world, options, SoundCategory::Music, err);
+                if (key == f3) debugOverlay = !debugOverlay;
+                if (key == f5) run->ReloadContent();
+                if (key == f9 && !replaying) SwitchSound(world, options, SoundCategory::Effects, err);
+                if (key == f10 && !replaying) SwitchSound(world, options, SoundCategory::Music, err);
             }
+            if (replaying) continue;
             // While the house card shows, a press belongs to it and to nothing in the game.
             AdvertisingManager* ads = world.Find<AdvertisingManager>();
             if (ads && ads->showing() && (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN)) {
@@ -147,19 +164,34 @@ int PlayInWindow(const RunOptions& options, std::ostream& out, std::ostream& err
 
         const double real = std::chrono::duration<double>(frameStart - last).count();
         last = frameStart;
-        const bool paused = focusedOnce && (!focused || minimised);
+        const bool paused = !replaying && focusedOnce && (!focused || minimised);
         draw = !minimised;
         const bool more = run->Step(paused ? 0.0f : static_cast<float>(real));
         if (draw) window->Swap();
         run->PrintNewResults(out);
         if (!more) break;
+        // Edits are looked for four times a second: a look stats every content file.
+        if (frameStart - lastContentLook >= std::chrono::milliseconds(250)) {
+            lastContentLook = frameStart;
+            run->ReloadIfContentChanged();
+        }
 
         const double frameSeconds = std::chrono::duration<double>(Clock::now() - frameStart).count();
         fps = fps * 0.9 + (real > 0 ? 1.0 / real : 0) * 0.1;
-        if (renderer->overlay().enabled) OverlayLines(*renderer, world, frameSeconds, fps);
+        // The overlay is rebuilt while its figures run, or when the content's problem changes.
+        const std::optional<std::string>& contentError = run->contentError();
+        if (debugOverlay || shownDebug || contentError != shownError) {
+            renderer->overlay().lines.clear();
+            if (debugOverlay) OverlayLines(*renderer, world, frameSeconds, fps);
+            if (contentError) ContentErrorLines(renderer->overlay().lines, *contentError, width);
+            shownError = contentError;
+            shownDebug = debugOverlay;
+        }
+        renderer->overlay().enabled = debugOverlay || contentError;
         const int target = world.time.targetFrameRate > 0 ? world.time.targetFrameRate : 60;
-        std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(
-                                                       std::chrono::duration<double>(1.0 / target)));
+        const double pace = run->UpcomingReplaySeconds().value_or(1.0f / static_cast<float>(target));
+        std::this_thread::sleep_until(
+            frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(pace)));
     }
     run->PrintNewResults(out);
     return run->Finish(err);

@@ -1,9 +1,9 @@
 #include "enemies/projectile.h"
 
 #include "enemies/boss_ai.h"
+#include "enemies/damage.h"
 #include "enemies/enemy_ai.h"
 #include "flow/game_events.h"
-#include "platform/core/value.h"
 #include "platform/core/world.h"
 #include "platform/physics/physics.h"
 
@@ -52,27 +52,10 @@ void Projectile::Launch(Transform& ShootPoint) {
     RB->AddTorque(Vec3(x, y, z), ForceMode::Impulse);
 }
 
-namespace {
-/// Takes `damage` from the health component on `boss`: the component whose type declares the
-/// scene-callable `DamageIt(float)`. Returns false when the object carries none.
-bool DamageBoss(GameObject& boss, float damage) {
-    for (const auto& component : boss.components()) {
-        const MethodInfo* damageIt = component->type().FindMethod("DamageIt");
-        if (!damageIt || damageIt->arg != ValueKind::Float) continue;
-        damageIt->invoke(*component, Value(damage));
-        return true;
-    }
-    return false;
-}
-} // namespace
-
 void Projectile::BossHit(Transform& hitobj) {
     if (&hitobj != &transform() || FinalHit) return;
     FinalHit = true;
-    GameObject& boss = BossAi::Instance->gameObject();
-    if (!DamageBoss(boss, HitDamage))
-        world().log.Warning("Projectile on '" + gameObject().name() + "': the boss '" + boss.name() +
-                            "' has no health component with DamageIt(float)");
+    Ref<Damage>(BossAi::Instance->gameObject().GetComponent<Damage>())->DamageIt(HitDamage);
     if (!Enemy) return;
     world().log.Write("Boss HItted");
     _enemyAI->BossHitted();

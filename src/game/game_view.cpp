@@ -1,5 +1,7 @@
 #include "game/game_view.h"
 
+#include "enemies/boss_ai.h"
+#include "enemies/damage.h"
 #include "flow/hole_manager.h"
 #include "pickups/collector.h"
 #include "pickups/prop_rotation.h"
@@ -50,7 +52,10 @@ Level ReadLevel(const World& world) {
     if (const Collector* collector = Collector::instance.get()) {
         level.collected = collector->TakenIn;
         level.ammunition = static_cast<int>(collector->CollectedItems.size());
+        if (level.finished) level.batteries = collector->LastBattriesCount;
     }
+    if (const BossAi* boss = BossAi::Instance.get())
+        if (const Damage* health = boss->gameObject().GetComponent<Damage>()) level.bossHealth = health->currenthealth;
     const HoleManager* round = HoleManager::Instance.get();
     if (!round) return level;
     level.present = true;

@@ -49,9 +49,17 @@ void Collector::Reflect(TypeBuilder<Collector>& t) {
         .Field("PlayerBot", &Collector::PlayerBot)
         .Field("PlayerCam", &Collector::PlayerCam)
         .Field("FinalCam", &Collector::FinalCam)
+        .Field("BatteryDoor", &Collector::BatteryDoor)
+        .Field("DoorBattery", &Collector::DoorBattery)
+        .Field("EnemyMove", &Collector::EnemyMove)
+        .Field("FightPlayer", &Collector::FightPlayer)
+        .Field("LastBattriesCount", &Collector::LastBattriesCount)
+        .Field("i", &Collector::i)
         .Method("Shoot", &Collector::Shoot)
         .Method("Autoshootfun", &Collector::Autoshootfun)
-        .Method("RobotTransformation", &Collector::RobotTransformation);
+        .Method("RobotTransformation", &Collector::RobotTransformation)
+        .Method("FinalBatteriesMoveSeq", &Collector::FinalBatteriesMoveSeq)
+        .Method("FinalCarOpen", &Collector::FinalCarOpen);
 }
 
 void Collector::Awake() {
@@ -61,11 +69,13 @@ void Collector::Awake() {
 void Collector::OnEnable() {
     FinishLine::OnFInishLineCrossed.Subscribe(this, &Collector::Shootable);
     Ground::OnGroundInfo.Subscribe(this, &Collector::RecieveGround);
+    game_events::FinalBatteriesDue.Subscribe(this, &Collector::OnFinalBatteriesDue);
 }
 
 void Collector::OnDisable() {
     FinishLine::OnFInishLineCrossed.Unsubscribe(this, &Collector::Shootable);
     Ground::OnGroundInfo.Unsubscribe(this, &Collector::RecieveGround);
+    game_events::FinalBatteriesDue.Unsubscribe(this, &Collector::OnFinalBatteriesDue);
 }
 
 void Collector::Start() {

@@ -3,10 +3,13 @@
 /// thing with a `Destroyer` gives its score, is hidden and is kept in `CollectedItems`, the player's
 /// ammunition. At the finish line it stops gathering and swaps its score display for a fill bar. The
 /// scenes bind `Shoot` and `Autoshootfun` to controls; when the ammunition is used up the player's car
-/// and the enemy's car turn into robots. The last collector created is the one `instance` holds.
+/// and the enemy's car turn into robots. At the finish line the gathered things also serve as
+/// batteries: they jump one by one into the final car's sockets, the car opens and the robot duel
+/// begins. The last collector created is the one `instance` holds.
 #include <vector>
 
 #include "platform/audio/audio.h"
+#include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/core/reflect.h"
 
@@ -64,6 +67,22 @@ public:
     Ref<GameObject> PlayerCam;
     Ref<GameObject> FinalCam;
 
+    // The final battery sequence.
+    /// The final car's battery door; its parent is the door's frame. A level without one (a boss
+    /// level) has no car to open.
+    Ref<GameObject> BatteryDoor;
+    /// Local position to which the door frame slides.
+    Vec3 DoorBattery{0};
+    /// World position to which the enemy's robot moves when the duel starts.
+    Vec3 EnemyMove{0};
+    /// Carries the player's duel component ("TransformerFight").
+    Ref<GameObject> FightPlayer;
+    /// The number of gathered things when the finish line was crossed; the duels compare it with the
+    /// number of sockets.
+    int LastBattriesCount = 0;
+    /// Steps of the final battery sequence taken so far: the index of the next socket.
+    int i = 0;
+
     /// Fires the first gathered thing from `ShootPoint`; once the list runs empty the robot
     /// transformation follows 1.5 s of real time later. An empty list is ignored.
     void Shoot();
@@ -76,6 +95,18 @@ public:
     void RecieveGround(Collider& ground);
     /// The six steps that turn both cars into robots (also run by the battery finale).
     void RobotTransformation();
+    /// The final battery sequence: one step every 0.1 s, each moving the first gathered thing into
+    /// the next socket of the round controller's `finalBatteriesList`, or, once the things or the
+    /// sockets have run out, opening the car. Started by the finish line.
+    void FinalBatteriesMoveSeq();
+    /// Moves `battery` (a gathered thing) into `batteryPos` (a socket): it jumps there from where it
+    /// stands over 1 s, takes the socket's scale and lights its first child's effect on arrival.
+    void BatteryMoveFun(GameObject& battery, GameObject& batteryPos);
+    /// Opens the final car (door up and away, frame aside, turned and pushed back), then starts the
+    /// duel: cameras, the robot transformation, the fight screen, the enemy's robot walking in and
+    /// both duel components enabled. Does nothing when the collector has no battery door or the door
+    /// no frame.
+    void FinalCarOpen();
 
     void Awake() override;
     void OnEnable() override;
@@ -86,6 +117,10 @@ public:
 
 private:
     void AutoShootStep();
+    void OnFinalBatteriesDue();
+    void FinalBatteryStep();
+    void DuelBegins();
+    void DuelFightersIn();
     void FinalCameraAndTransform();
     void TransformAndStartBot();
     void PlayPlayerSound(const SoundClip& clip);

@@ -4,6 +4,7 @@
 #include "pickups/collector.h"
 #include "pickups/core.h"
 #include "pickups/destroyer.h"
+#include "pickups/doll.h"
 #include "pickups/door.h"
 #include "pickups/fx_close.h"
 #include "pickups/gate_sign.h"
@@ -28,6 +29,7 @@ void RegisterPickupsTypes(TypeRegistry& registry) {
     registry.Add<Destroyer>();
     registry.Add<Collector>();
     registry.Add<Core>();
+    registry.Add<Doll>();
     registry.Add<HazardSound>();
     registry.Add<GateSign>();
 }

@@ -20,6 +20,9 @@ constexpr float kMagnetGrownHeight = 0.1f;
 
 void PlayerScaler::Reflect(TypeBuilder<PlayerScaler>& t) {
     t.Name("PlayerScaler")
+        .SingleInstance(&PlayerScaler::Instance)
+        // Read by scene bindings (the win panel turns it into coins); a scene may give a start score.
+        .Field("TotalScore", &PlayerScaler::TotalScore)
         .Field("ScoreFactor", &PlayerScaler::ScoreFactor)
         .Field("ScaleIncreaseFactor", &PlayerScaler::ScaleIncreaseFactor)
         .Field("MaxScaleLimit", &PlayerScaler::MaxScaleLimit)

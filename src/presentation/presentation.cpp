@@ -1,12 +1,16 @@
 #include "presentation/presentation.h"
 
 #include "presentation/audio_manager.h"
+#include "presentation/level_complete_view.h"
+#include "presentation/level_fail_view.h"
 #include "presentation/start_hint.h"
 
 namespace sinkhole {
 
 void RegisterPresentationTypes(TypeRegistry& registry) {
     registry.Add<AudioManager>();
+    registry.Add<LevelCompleteView>();
+    registry.Add<LevelFailView>();
     registry.Add<StartHint>();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-/// Presentation: the sound channels (the result screens come with the finales).
+/// Presentation: the sound channels and the result screens.
 namespace sinkhole {
 class TypeRegistry;
-/// AudioManager.
+/// AudioManager, LevelCompleteView, LevelFailView.
 void RegisterPresentationTypes(TypeRegistry& registry);
 } // namespace sinkhole

@@ -119,6 +119,9 @@ public:
     /// Loads (once; the result is kept) a controller and its clips. Nullopt when it loaded, else the
     /// first problem found.
     [[nodiscard]] std::optional<ContentProblem> Preload(const std::string& controllerPath);
+    /// Forgets the controllers and clips read so far, so the next load reads the files again (the
+    /// content was edited). Animators already bound keep what they hold.
+    void ForgetLoaded();
     /// Advances every enabled animator by the frame's scaled time; the Stage::Animation hook calls it.
     void Update();
     /// Enabled animators on active objects.

@@ -13,6 +13,10 @@ const std::filesystem::path& Animation::contentRoot() const {
     return library_->root();
 }
 
+void Animation::ForgetLoaded() {
+    library_ = std::make_unique<anim_detail::Library>(library_->root());
+}
+
 std::optional<ContentProblem> Animation::Preload(const std::string& controllerPath) {
     return library_->GetController(controllerPath).problem;
 }

@@ -137,7 +137,7 @@ bool ParseChannel(const nlohmann::json& entry, Channel channel, const std::strin
                              nlohmann::json(out.times.back()).dump() + ")");
             continue;
         }
-        if (time > length) {
+        if (static_cast<float>(time) > length) { // compared as stored: 0.7 is 0.69999999 as a float
             sink.Add(kp,
                      "bad key time " + key[0].dump() + "; the clip ends at " + nlohmann::json(length).dump());
             continue;

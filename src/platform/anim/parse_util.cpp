@@ -107,7 +107,7 @@ std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& file, Pr
     text << in.rdbuf();
     const std::string s = text.str();
     try {
-        return nlohmann::json::parse(s);
+        return nlohmann::json::parse(s, nullptr, true, /*ignore_comments=*/true); // as every content file
     } catch (const nlohmann::json::parse_error& e) {
         // Count lines and columns ourselves: the byte offset is what every version reports.
         const size_t at = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, s.size());

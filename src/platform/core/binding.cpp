@@ -35,7 +35,10 @@ namespace {
 void CallOne(Component& target, const MethodInfo& m, const Binding& b) {
     Value arg = b.argument;
     if (b.argumentSource.id().index != 0 || !b.argumentField.empty()) {
-        Component& src = *b.argumentSource; // throws when absent
+        Component* instance = b.argumentInstance ? b.argumentInstance->instance() : nullptr;
+        if (b.argumentInstance && !instance)
+            throw MissingReference("binding argument: no " + b.argumentInstance->name + " is registered");
+        Component& src = instance ? *instance : *b.argumentSource; // throws when absent
         const FieldInfo* f = src.type().FindField(b.argumentField);
         if (!f || !f->read)
             throw std::runtime_error("binding argument: " + src.type().name + " has no readable field '" +
@@ -58,7 +61,8 @@ void Binding::Invoke() const {
         RunGuarded(c, label.c_str(), [&] {
             if (!c) throw MissingReference("bound component is absent");
             const MethodInfo* m = c->type().FindMethod(method);
-            if (!m) throw std::runtime_error(c->type().name + " has no scene-callable method '" + method + "'");
+            if (!m)
+                throw std::runtime_error(c->type().name + " has no scene-callable method '" + method + "'");
             CallOne(*c, *m, *this);
         });
         return;

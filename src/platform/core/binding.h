@@ -1,7 +1,8 @@
 #pragma once
 /// A call that a scene binds to a button press, a clip event or a tween's completion: a target
 /// component (or every component of a target object that declares the method), a method name, and
-/// an argument that is fixed or read from a component's field at the moment of the call.
+/// an argument that is fixed or read at the moment of the call from a field of a component: one the
+/// scene names, or the registered instance of a single-instance type.
 #include <string>
 
 #include "platform/core/handle.h"
@@ -10,6 +11,7 @@
 namespace sinkhole {
 
 class World;
+struct TypeInfo;
 
 struct Binding {
     Ref<GameObject> object;
@@ -18,6 +20,9 @@ struct Binding {
     Value argument;
     /// When set, the argument is read from this component's field at call time.
     Ref<Component> argumentSource;
+    /// When set (and `argumentSource` is not), the argument is read from the registered instance of
+    /// this single-instance type at call time.
+    const TypeInfo* argumentInstance = nullptr;
     std::string argumentField;
 
     bool IsSet() const { return !method.empty(); }

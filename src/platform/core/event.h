@@ -6,6 +6,9 @@
 /// write), so handlers may subscribe and unsubscribe during a raise; the changes count from the next
 /// raise. Each handler runs behind the fault barrier, so one failing listener never skips the others.
 /// Entries whose component is gone are skipped.
+///
+/// Only a list that a raise is walking is copied: outside a raise subscribing appends in place, in
+/// constant time (amortised), so a scene load that subscribes many listeners stays linear.
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -21,25 +24,22 @@ public:
     explicit Event(const char* name = "event") : name_(name) {}
 
     template <class C> void Subscribe(C* target, void (C::*handler)(Args...)) {
-        Entry e = MakeEntry(target, handler);
-        auto next = std::make_shared<std::vector<Entry>>(entries_ ? *entries_ : std::vector<Entry>{});
-        next->push_back(std::move(e));
-        entries_ = std::move(next);
+        Writable().push_back(MakeEntry(target, handler));
     }
     template <class C> void Unsubscribe(C* target, void (C::*handler)(Args...)) {
         if (!entries_) return;
         const Entry key = MakeEntry(target, handler);
         for (size_t i = entries_->size(); i-- > 0;) {
             if ((*entries_)[i].Same(key)) {
-                auto next = std::make_shared<std::vector<Entry>>(*entries_);
-                next->erase(next->begin() + static_cast<std::ptrdiff_t>(i));
-                entries_ = std::move(next);
+                std::vector<Entry>& list = Writable();
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
                 return;
             }
         }
     }
     /// Calls every entry present now, in the order they were added.
     void Raise(Args... args) const {
+        // Holding the list marks it as walked: a change during the raise copies it (Writable).
         const std::shared_ptr<const std::vector<Entry>> snapshot = entries_;
         if (!snapshot) return;
         for (const Entry& e : *snapshot) {
@@ -56,7 +56,7 @@ public:
 private:
     struct Entry {
         Ref<Component> target;
-        unsigned char key[sizeof(void (Component::*)())]{};
+        unsigned char key[sizeof(void(Component::*)())]{};
         std::function<void(Component&, Args...)> call;
         bool Same(const Entry& o) const {
             return target == o.target && std::memcmp(key, o.key, sizeof key) == 0;
@@ -70,8 +70,16 @@ private:
         e.call = [handler](Component& c, Args... a) { (static_cast<C&>(c).*handler)(a...); };
         return e;
     }
+    /// The list to change: the one held, unless a raise (or a copy of the event) shares it.
+    std::vector<Entry>& Writable() {
+        if (!entries_)
+            entries_ = std::make_shared<std::vector<Entry>>();
+        else if (entries_.use_count() > 1)
+            entries_ = std::make_shared<std::vector<Entry>>(*entries_);
+        return *entries_;
+    }
     const char* name_;
-    std::shared_ptr<const std::vector<Entry>> entries_;
+    std::shared_ptr<std::vector<Entry>> entries_;
 };
 
 } // namespace sinkhole

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/core/component.h"
+#include "platform/core/object.h"
 #include "platform/core/reflect.h"
 #include "platform/core/telemetry.h"
 #include "platform/core/value.h"
@@ -72,6 +74,15 @@ std::string DemangledName(const std::type_info& t) {
     std::string name = status == 0 && d ? d.get() : t.name();
     if (auto pos = name.rfind("::"); pos != std::string::npos) name = name.substr(pos + 2);
     return name;
+}
+
+void AddBuiltInMethods(TypeInfo& info) {
+    if (!info.FindMethod("SetEnabled"))
+        info.methods.push_back({"SetEnabled", ValueKind::Bool,
+                                [](Component& c, const Value& v) { c.SetEnabled(std::get<bool>(v)); }});
+    if (!info.FindMethod("SetActive"))
+        info.methods.push_back({"SetActive", ValueKind::Bool,
+                                [](Component& c, const Value& v) { c.gameObject().SetActive(std::get<bool>(v)); }});
 }
 } // namespace detail
 

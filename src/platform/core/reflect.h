@@ -29,7 +29,21 @@ struct Binding;
 struct TypeInfo;
 template <class T> const TypeInfo& TypeOf();
 
-enum class FieldKind { Bool, Int, Float, String, Vector2, Vector3, Color, Rotation, Object, TransformRef, ComponentRef, Binding, Custom };
+enum class FieldKind {
+    Bool,
+    Int,
+    Float,
+    String,
+    Vector2,
+    Vector3,
+    Color,
+    Rotation,
+    Object,
+    TransformRef,
+    ComponentRef,
+    Binding,
+    Custom
+};
 const char* FieldKindName(FieldKind k);
 
 /// Parses a scene value into a field of a custom type; returns the expectation on failure.
@@ -61,7 +75,9 @@ struct MethodInfo {
 
 /// Bit per overridable callback, so that the world lists only components that have one.
 enum CallbackBits : uint32_t {
-    kHasFixedUpdate = 1, kHasUpdate = 2, kHasLateUpdate = 4,
+    kHasFixedUpdate = 1,
+    kHasUpdate = 2,
+    kHasLateUpdate = 4,
 };
 
 struct TypeInfo {
@@ -72,6 +88,9 @@ struct TypeInfo {
     std::function<bool(const Component&)> isInstance;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
+    /// For a single-instance type: its registered instance, or null when there is none. Bindings
+    /// read arguments from it (`argFrom` with `instance`).
+    std::function<Component*()> instance;
 
     const FieldInfo* FindField(std::string_view n) const;
     const MethodInfo* FindMethod(std::string_view n) const;
@@ -83,30 +102,43 @@ template <class T> struct IsRef<Ref<T>> : std::true_type { using Target = T; };
 template <class T> struct IsVector : std::false_type {};
 template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type { using Elem = T; };
 
-template <class F> constexpr bool kIsScalarKnown =
+template <class F>
+constexpr bool kIsScalarKnown =
     std::is_same_v<F, bool> || std::is_same_v<F, int> || std::is_same_v<F, float> ||
     std::is_same_v<F, std::string> || std::is_same_v<F, Vec2> || std::is_same_v<F, Vec3> ||
     std::is_same_v<F, Color> || std::is_same_v<F, Quat> || std::is_same_v<F, Binding> || IsRef<F>::value;
 
 template <class F> void DescribeScalar(FieldInfo& f) {
-    if constexpr (std::is_same_v<F, bool>) f.kind = FieldKind::Bool;
-    else if constexpr (std::is_same_v<F, int>) f.kind = FieldKind::Int;
-    else if constexpr (std::is_same_v<F, float>) f.kind = FieldKind::Float;
-    else if constexpr (std::is_same_v<F, std::string>) f.kind = FieldKind::String;
-    else if constexpr (std::is_same_v<F, Vec2>) f.kind = FieldKind::Vector2;
-    else if constexpr (std::is_same_v<F, Vec3>) f.kind = FieldKind::Vector3;
-    else if constexpr (std::is_same_v<F, Color>) f.kind = FieldKind::Color;
-    else if constexpr (std::is_same_v<F, Quat>) f.kind = FieldKind::Rotation;
-    else if constexpr (std::is_same_v<F, Binding>) f.kind = FieldKind::Binding;
+    if constexpr (std::is_same_v<F, bool>)
+        f.kind = FieldKind::Bool;
+    else if constexpr (std::is_same_v<F, int>)
+        f.kind = FieldKind::Int;
+    else if constexpr (std::is_same_v<F, float>)
+        f.kind = FieldKind::Float;
+    else if constexpr (std::is_same_v<F, std::string>)
+        f.kind = FieldKind::String;
+    else if constexpr (std::is_same_v<F, Vec2>)
+        f.kind = FieldKind::Vector2;
+    else if constexpr (std::is_same_v<F, Vec3>)
+        f.kind = FieldKind::Vector3;
+    else if constexpr (std::is_same_v<F, Color>)
+        f.kind = FieldKind::Color;
+    else if constexpr (std::is_same_v<F, Quat>)
+        f.kind = FieldKind::Rotation;
+    else if constexpr (std::is_same_v<F, Binding>)
+        f.kind = FieldKind::Binding;
     else if constexpr (IsRef<F>::value) {
         using Target = typename IsRef<F>::Target;
-        if constexpr (std::is_same_v<Target, GameObject>) f.kind = FieldKind::Object;
-        else if constexpr (std::is_same_v<Target, Transform>) f.kind = FieldKind::TransformRef;
+        if constexpr (std::is_same_v<Target, GameObject>)
+            f.kind = FieldKind::Object;
+        else if constexpr (std::is_same_v<Target, Transform>)
+            f.kind = FieldKind::TransformRef;
         else {
             f.kind = FieldKind::ComponentRef;
             f.refType = &TypeOf<Target>();
         }
-    } else static_assert(sizeof(F) == 0, "unsupported field type: use CustomField");
+    } else
+        static_assert(sizeof(F) == 0, "unsupported field type: use CustomField");
 }
 } // namespace detail
 
@@ -145,14 +177,14 @@ public:
     }
     /// A field of a type of its own (an ease name, an enum): `parse` turns the scene value into it.
     /// A field of an enumeration read from one of the given names; `"A" or "B"` is what a scene is told.
-    template <class E> TypeBuilder& EnumField(std::string name, E T::*member,
-                                               std::vector<std::pair<std::string, E>> names) {
+    template <class E>
+    TypeBuilder& EnumField(std::string name, E T::*member, std::vector<std::pair<std::string, E>> names) {
         std::string expects;
         for (size_t k = 0; k < names.size(); ++k)
             expects += (k == 0 ? "\"" : k + 1 == names.size() ? " or \"" : ", \"") + names[k].first + "\"";
         return CustomField(std::move(name), member, expects,
-                           [names = std::move(names), expects](void* field, const nlohmann::json& v)
-                               -> std::optional<std::string> {
+                           [names = std::move(names),
+                            expects](void* field, const nlohmann::json& v) -> std::optional<std::string> {
                                for (const auto& [text, value] : names)
                                    if (v == text) {
                                        *static_cast<E*>(field) = value;
@@ -161,8 +193,8 @@ public:
                                return expects;
                            });
     }
-    template <class F> TypeBuilder& CustomField(std::string name, F T::*member, std::string expects,
-                                                CustomParser parse) {
+    template <class F>
+    TypeBuilder& CustomField(std::string name, F T::*member, std::string expects, CustomParser parse) {
         FieldInfo f;
         f.name = std::move(name);
         f.kind = FieldKind::Custom;
@@ -170,6 +202,13 @@ public:
         f.parse = std::move(parse);
         f.address = [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); };
         info_.fields.push_back(std::move(f));
+        return *this;
+    }
+    /// Declares the type a single instance kept in `registered` (its static field), so that a binding
+    /// in any file can read an argument from a field of whichever instance is registered at the
+    /// moment of the call.
+    TypeBuilder& SingleInstance(Ref<T>* registered) {
+        info_.instance = [registered]() -> Component* { return registered->get(); };
         return *this;
     }
     /// Marks the last declared field as one the scene must set.
@@ -186,11 +225,17 @@ public:
     template <class A> TypeBuilder& Method(std::string name, void (T::*fn)(A)) {
         using Arg = std::remove_cvref_t<A>;
         ValueKind kind;
-        if constexpr (std::is_same_v<Arg, bool>) kind = ValueKind::Bool;
-        else if constexpr (std::is_same_v<Arg, int>) kind = ValueKind::Int;
-        else if constexpr (std::is_same_v<Arg, float>) kind = ValueKind::Float;
-        else if constexpr (std::is_same_v<Arg, std::string>) kind = ValueKind::String;
-        else static_assert(sizeof(Arg) == 0, "scene-callable methods take nothing, bool, int, float or string");
+        if constexpr (std::is_same_v<Arg, bool>)
+            kind = ValueKind::Bool;
+        else if constexpr (std::is_same_v<Arg, int>)
+            kind = ValueKind::Int;
+        else if constexpr (std::is_same_v<Arg, float>)
+            kind = ValueKind::Float;
+        else if constexpr (std::is_same_v<Arg, std::string>)
+            kind = ValueKind::String;
+        else
+            static_assert(sizeof(Arg) == 0,
+                          "scene-callable methods take nothing, bool, int, float or string");
         info_.methods.push_back({std::move(name), kind, [fn](Component& c, const Value& v) {
                                      (static_cast<T&>(c).*fn)(std::get<Arg>(v));
                                  }});
@@ -202,8 +247,15 @@ private:
 };
 
 namespace detail {
-template <class T> concept HasReflect = requires(TypeBuilder<T>& b) { T::Reflect(b); };
+template <class T>
+concept HasReflect = requires(TypeBuilder<T>& b) {
+    T::Reflect(b);
+};
 std::string DemangledName(const std::type_info& t);
+/// Scene-callable methods every component type has: `SetEnabled(bool)` switches the component on or
+/// off, `SetActive(bool)` its object (so a binding, a clip event or a tween's completion can switch on
+/// what waits disabled or hidden). A type that declares a method of either name keeps its own.
+void AddBuiltInMethods(TypeInfo& info);
 } // namespace detail
 
 /// The declaration of `T`, built once on first use.
@@ -218,9 +270,12 @@ template <class T> const TypeInfo& TypeOf() {
             TypeBuilder<T> b(i);
             T::Reflect(b);
         }
-        if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) i.callbacks |= kHasFixedUpdate;
+        detail::AddBuiltInMethods(i);
+        if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>)
+            i.callbacks |= kHasFixedUpdate;
         if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) i.callbacks |= kHasUpdate;
-        if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) i.callbacks |= kHasLateUpdate;
+        if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>)
+            i.callbacks |= kHasLateUpdate;
         return i;
     }();
     return info;

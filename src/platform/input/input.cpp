@@ -127,6 +127,22 @@ void Input::KeyUp(KeyId key) {
     queue_.push_back({EventKind::KeyUp, key.value, Vec2(0), false});
 }
 
+void Input::Feed(const InputEvent& e) {
+    switch (e.kind) {
+    case EventKind::PointerDown:
+    case EventKind::PointerUp:
+        if (e.code < 0 || e.code >= kMouseButtons) return Warn("input: Feed of an unknown button");
+        break;
+    case EventKind::KeyDown:
+    case EventKind::KeyUp:
+        if (!InKeyTable(KeyId{e.code})) return Warn("input: Feed of an invalid key");
+        break;
+    default:
+        break;
+    }
+    queue_.push_back(e);
+}
+
 void Input::AddSource(std::shared_ptr<InputSource> source) {
     if (source) sources_.push_back(std::move(source));
 }
@@ -144,7 +160,9 @@ void Input::BeginFrame(double now) {
         std::shared_ptr<InputSource> keep = sources_[i];
         keep->Poll(*this, now);
     }
+    if (observer_) observer_(std::span<const InputEvent>(queue_).subspan(std::min(carried_, queue_.size())));
     ApplyQueue(now);
+    carried_ = queue_.size();
     PublishFrame();
 }
 

@@ -21,7 +21,9 @@
 /// Screen positions are pixels with the origin at the bottom left.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +75,26 @@ struct InputSettings {
     float tapRadius = 54;
     int screenWidth = 540;
     int screenHeight = 960;
+};
+
+/// One raw event as a source fed it. Replays record these and feed them back unchanged.
+struct InputEvent {
+    enum class Kind : uint8_t {
+        PointerDown,
+        PointerMove,
+        PointerUp,
+        TouchBegan,
+        TouchMoved,
+        TouchEnded,
+        TouchCanceled,
+        KeyDown,
+        KeyUp
+    };
+    Kind kind = Kind::PointerMove;
+    int code = 0; ///< button (0 to 2), finger id or key id
+    Vec2 position{0};
+    bool hasPosition = false;
+    friend bool operator==(const InputEvent&, const InputEvent&) = default;
 };
 
 /// Anything that feeds raw events into `Input`: the window, an input script, the autopilot.
@@ -138,6 +160,15 @@ public:
     void TouchCanceled(int fingerId);
     void KeyDown(KeyId key);
     void KeyUp(KeyId key);
+    /// Any of the above, as an event value (a replay feeding back what was recorded). A button or
+    /// key out of range is refused with a warning, as by the calls above.
+    void Feed(const InputEvent& event);
+
+    /// Sees, once per frame after the sources were polled, every event fed since the previous frame
+    /// in the order fed (the events a frame consumes, but for those a device carried over). Replay
+    /// recording uses it; null removes it.
+    using FrameObserver = std::function<void(std::span<const InputEvent> fed)>;
+    void SetFrameObserver(FrameObserver observer) { observer_ = std::move(observer); }
 
     /// Sources are polled in the order they were added, every frame.
     void AddSource(std::shared_ptr<InputSource> source);
@@ -148,23 +179,8 @@ public:
     void BeginFrame(double now);
 
 private:
-    enum class EventKind : uint8_t {
-        PointerDown,
-        PointerMove,
-        PointerUp,
-        TouchBegan,
-        TouchMoved,
-        TouchEnded,
-        TouchCanceled,
-        KeyDown,
-        KeyUp
-    };
-    struct RawEvent {
-        EventKind kind;
-        int code; ///< button, finger id or key
-        Vec2 position;
-        bool hasPosition;
-    };
+    using EventKind = InputEvent::Kind;
+    using RawEvent = InputEvent;
     struct MouseState {
         Vec2 position{0};
         Vec2 moved{0}; ///< pixels moved in this frame
@@ -199,6 +215,8 @@ private:
     InputSettings settings_;
     std::vector<std::shared_ptr<InputSource>> sources_;
     std::vector<RawEvent> queue_, waiting_;
+    size_t carried_ = 0; ///< events at the front of `queue_` that an earlier frame left waiting
+    FrameObserver observer_;
     MouseState mouse_;
     Vec2 axes_{0};
     std::vector<TouchState> touches_;

@@ -684,18 +684,21 @@ private:
                        const std::string& targetPlace) {
         const std::string place = BindingPlace(targetPlace);
         ValueKind given = KindOf(b.argument);
+        const bool readsField = b.hasArgumentSource || b.argumentInstance;
         if (b.hasArgumentSource) {
             if (b.argumentSource.node < 0 || b.argumentSource.component < 0) return; // already reported
             const TypeInfo& src = TypeAt(b.argumentSource.node, b.argumentSource.component);
             given = ReadableKind(src.FindField(b.argumentField)->kind);
+        } else if (b.argumentInstance) {
+            given = ReadableKind(b.argumentInstance->FindField(b.argumentField)->kind);
         }
         const std::string what = type.name + "." + m.name;
         if (m.arg == ValueKind::None && given != ValueKind::None)
-            return sink_.Add(place + (b.hasArgumentSource ? ".argFrom" : ".arg"),
+            return sink_.Add(place + (readsField ? ".argFrom" : ".arg"),
                              what + " takes no argument, got " + ValueKindName(given));
         Value converted;
         if (m.arg != ValueKind::None && !ConvertValue(SampleOf(given), m.arg, converted))
-            sink_.Add(place + (b.hasArgumentSource ? ".argFrom" : ".arg"),
+            sink_.Add(place + (readsField ? ".argFrom" : ".arg"),
                       what + " takes " + ValueKindName(m.arg) + ", got " + ValueKindName(given));
     }
 

@@ -140,6 +140,16 @@ std::string Content::sceneName(int index) const {
     return f.sceneName;
 }
 
+std::optional<std::string> Content::Prepare(int index) {
+    if (index < 0 || index >= sceneCount())
+        return "build.json:scenes: build index " + std::to_string(index) +
+               " is no longer in the build list (0 to " + std::to_string(sceneCount() - 1) + ")";
+    const CompiledFile& f = library_->Get(scenes_[static_cast<size_t>(index)], FileKind::Scene);
+    if (!f.ok()) return f.problems.front().Line();
+    if (f.kind != FileKind::Scene) return f.label + ":file: expected a scene, found a prefab";
+    return std::nullopt;
+}
+
 GameObject* Content::Instantiate(World& world, std::string_view prefabPath, Transform* parent, Vec3 position,
                                  Quat rotation) {
     const std::string rel(prefabPath);

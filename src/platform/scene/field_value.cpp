@@ -272,10 +272,12 @@ private:
     }
 
     bool ParseArgFrom(const json& a, const std::string& place, BindingValue& b) {
+        if (a.is_object() && a.contains("instance")) return ParseArgFromInstance(a, place, b);
         if (!a.is_object() || !a.contains("ref") || !a["ref"].is_string() || !a.contains("field") ||
             !a["field"].is_string()) {
-            sink_.Add(place,
-                      "expected {\"ref\": ID, \"component\": TYPE, \"field\": NAME}, got " + Describe(a));
+            sink_.Add(place, "expected {\"ref\": ID, \"component\": TYPE, \"field\": NAME} or "
+                             "{\"instance\": TYPE, \"field\": NAME}, got " +
+                                 Describe(a));
             return false;
         }
         bool ok = KnownKeys(a, {"ref", "component", "field"}, place);
@@ -286,6 +288,47 @@ private:
         b.argumentSource.type = *type;
         b.argumentSource.place = place;
         b.argumentField = a["field"].get<std::string>();
+        return ok;
+    }
+
+    /// `{"instance": TYPE, "field": NAME}`: a field of the registered instance of a single-instance
+    /// type, which a file can name without reaching the object that carries it.
+    bool ParseArgFromInstance(const json& a, const std::string& place, BindingValue& b) {
+        bool ok = KnownKeys(a, {"instance", "field"}, place);
+        const json& name = a["instance"];
+        if (!name.is_string()) {
+            sink_.Add(place + ".instance", "expected a component type name, got " + Describe(name));
+            return false;
+        }
+        if (!a.contains("field") || !a["field"].is_string()) {
+            sink_.Add(place + ".field", "expected a field name");
+            return false;
+        }
+        const TypeInfo* type = types_.Find(name.get_ref<const std::string&>());
+        if (!type) {
+            sink_.Add(place + ".instance", "unknown component type '" + name.get<std::string>() + "'");
+            return false;
+        }
+        if (!type->instance) {
+            sink_.Add(place + ".instance", type->name +
+                                               " is not a single-instance type; name a component with "
+                                               "\"ref\" instead");
+            return false;
+        }
+        const std::string field = a["field"].get<std::string>();
+        const FieldInfo* f = type->FindField(field);
+        if (!f) {
+            sink_.Add(place + ".field", type->name + " has no field '" + field + "'");
+            return false;
+        }
+        if (!f->read) {
+            sink_.Add(place + ".field",
+                      "field '" + field + "' of " + type->name +
+                          " cannot be read as an argument (bool, int, float or string fields can)");
+            return false;
+        }
+        b.argumentInstance = type;
+        b.argumentField = field;
         return ok;
     }
 
@@ -357,6 +400,10 @@ void WriteElement(void* address, const FieldInfo& field, const FieldValue::Eleme
                 b.component = Ref<Component>::FromId(refs->ComponentAt(s.target.node, s.target.component));
             b.method = s.method;
             b.argument = s.argument;
+            if (s.argumentInstance) {
+                b.argumentInstance = s.argumentInstance;
+                b.argumentField = s.argumentField;
+            }
             if (s.hasArgumentSource) {
                 b.argumentField = s.argumentField;
                 if (s.argumentSource.node >= 0)

@@ -34,6 +34,8 @@ struct BindingValue {
     Value argument;
     bool hasArgumentSource = false;
     RefValue argumentSource;
+    /// `argFrom` with `instance`: the single-instance type whose registered instance is read.
+    const TypeInfo* argumentInstance = nullptr;
     std::string argumentField;
 };
 

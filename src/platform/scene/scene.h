@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -38,6 +39,10 @@ public:
     int sceneCount() const;
     /// The scene's `name`, else its file name without extension; empty outside the build list.
     std::string sceneName(int index) const;
+    /// Reads and compiles scene `index` (with the prefabs it places) now, without building it: the
+    /// first problem that would stop it from loading (`FILE:PLACE: message`), or nothing. Content
+    /// reloads ask this before they take the running scene down.
+    [[nodiscard]] std::optional<std::string> Prepare(int index);
 
     /// Runtime copies of a prefab (for game code that spawns): `prefabPath` relative to the root,
     /// `position` and `rotation` in world space, `parent` may be null. The copy's awake and enable run

@@ -118,11 +118,13 @@ TEST_F(Animator, UnknownTriggerOrStateWarnsOnceAndChangesNothing) {
 }
 
 TEST_F(Animator, ExitTimeTransitionFiresWhenTheClipEnds) {
-    Write("anim/once.controller.json", R"({ "states": [ { "name": "Land", "clip": "anim/land.clip.json" },
+    // Comments are allowed in animation files as in every content file.
+    Write("anim/once.controller.json", R"(// lands, then idles
+        { "states": [ { "name": "Land", "clip": "anim/land.clip.json" },
         { "name": "Idle", "clip": "anim/b.clip.json" } ],
         "transitions": [ { "from": "Land", "to": "Idle", "exitTime": 1, "duration": 0 } ] })");
     Write("anim/land.clip.json",
-          R"({ "tracks": [ { "part": "Body", "position": [[0, [0,0,0]], [0.5, [2,0,0]]] } ] })");
+          R"({ /* one move */ "tracks": [ { "part": "Body", "position": [[0, [0,0,0]], [0.5, [2,0,0]]] } ] })");
     Write("anim/b.clip.json", kClipB);
     Anim& a = MakeAnimator("anim/once.controller.json");
     t.Frames(29);

@@ -87,6 +87,14 @@ TEST_F(AnimationClip, LengthDefaultsToTheLastKeyOrEventAndEventsAreSorted) {
     EXPECT_FLOAT_EQ(clip->tracks[0].Sample(0.2f).y, 1.5f) << "one number scales every axis";
 }
 
+TEST_F(AnimationClip, AKeyAtTheGivenLengthIsInsideTheClip) {
+    // 0.7 is not exact as a float; the last key at the length must still count as inside.
+    auto clip = Parse(R"({"length": 0.7, "tracks": [{"position": [[0, [0,0,0]], [0.7, [1,0,0]]]}],
+        "events": [{"time": 0.7, "method": "End"}]})");
+    ASSERT_TRUE(clip);
+    EXPECT_FLOAT_EQ(clip->tracks[0].Sample(0.7f).x, 1);
+}
+
 TEST_F(AnimationClip, PosesNestedPartsByPathAndTogglesTheirActiveFlag) {
     Write("anim/rig.controller.json", R"({"states": [{"name": "S", "clip": "anim/rig.clip.json"}]})");
     Write("anim/rig.clip.json", R"({"length": 1, "tracks": [

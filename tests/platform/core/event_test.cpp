@@ -65,7 +65,8 @@ TEST_F(EventFixture, DuplicatesAreCalledPerEntryAndUnsubscribeRemovesTheLastEqua
     calls.clear();
     event.Unsubscribe(&a, &Listener::OnValue);
     event.Raise(6);
-    EXPECT_EQ(calls, (std::vector<int>{106, -1})) << "the last equal entry goes, the earlier one stays in place";
+    EXPECT_EQ(calls, (std::vector<int>{106, -1}))
+        << "the last equal entry goes, the earlier one stays in place";
 }
 
 TEST_F(EventFixture, UnsubscribingAnAbsentEntryLeavesTheListUnchanged) {
@@ -97,4 +98,34 @@ TEST_F(EventFixture, EntriesOfDestroyedComponentsAreSkipped) {
     t.Frames(1);
     event.Raise(1);
     EXPECT_TRUE(calls.empty());
+}
+
+// Changes made during a raise count from the next one, also those that subscribing in place (outside a
+// raise) would otherwise make to the very list being walked.
+TEST_F(EventFixture, ChangesDuringRaiseCountFromTheNextRaise) {
+    struct Changer : Component {
+        Event<int>* event = nullptr;
+        Listener* joiner = nullptr;
+        Listener* later = nullptr;
+        void OnValue(int) {
+            if (!joiner) return;
+            for (int i = 0; i < 20; ++i) // enough to outgrow the list's room
+                event->Subscribe(joiner, &Listener::OnValue);
+            event->Unsubscribe(later, &Listener::OnValue);
+            joiner = nullptr;
+        }
+    };
+    auto& later = Make(2);
+    auto& joiner = Make(3);
+    auto& changer = t.world.CreateObject("Changer").AddComponent<Changer>();
+    changer.event = &event;
+    changer.joiner = &joiner;
+    changer.later = &later;
+    event.Subscribe(&changer, &Changer::OnValue);
+    event.Subscribe(&later, &Listener::OnValue);
+    event.Raise(1);
+    EXPECT_EQ(calls, (std::vector<int>{201})) << "the entry removed during the raise is still called";
+    calls.clear();
+    event.Raise(2);
+    EXPECT_EQ(calls, std::vector<int>(20, 302));
 }

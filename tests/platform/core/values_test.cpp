@@ -57,3 +57,20 @@ TEST(Binding, MistakesOfTheSceneAreFaultsNotCrashes) {
     EXPECT_EQ(t.world.faultCount(), 3);
     EXPECT_TRUE(target.calls.empty());
 }
+
+TEST(Binding, EveryComponentSwitchesItselfAndItsObject) {
+    test::TestWorld t;
+    GameObject& o = t.world.CreateObject("T");
+    auto& target = o.AddComponent<Target>();
+    target.SetEnabled(false);
+    Binding enable{.component = Ref<Component>(&target), .method = "SetEnabled", .argument = true};
+    enable.Invoke();
+    EXPECT_TRUE(target.enabled());
+    Binding hide{.object = Ref<GameObject>(&o), .method = "SetActive", .argument = false};
+    hide.Invoke();
+    EXPECT_FALSE(o.activeSelf());
+    Binding show{.component = Ref<Component>(&target), .method = "SetActive", .argument = true};
+    show.Invoke();
+    EXPECT_TRUE(o.activeSelf());
+    EXPECT_EQ(t.world.faultCount(), 0);
+}

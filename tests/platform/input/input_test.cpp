@@ -71,6 +71,37 @@ TEST_F(Input, ReleaseQueuedWithItsPressWaitsForTheNextFrame) {
     EXPECT_EQ(Mouse(in), kIdle);
 }
 
+// Replays record what the observer sees and feed it back: each event must be seen once, in the frame
+// it was fed before, even when it waits for a later frame, and feeding it back must give the same state.
+TEST_F(Input, TheFrameObserverSeesEachFedEventOnceAndFeedingItBackGivesTheSameFrames) {
+    std::vector<std::vector<sinkhole::InputEvent>> seen;
+    in.SetFrameObserver(
+        [&](std::span<const sinkhole::InputEvent> fed) { seen.emplace_back(fed.begin(), fed.end()); });
+    in.PointerDown({10, 10});
+    in.PointerUp(); // waits for the next frame
+    Frame();
+    in.PointerMove({30, 10});
+    Frame();
+    Frame();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].size(), 2u);
+    ASSERT_EQ(seen[1].size(), 1u) << "the waiting release is not seen again";
+    EXPECT_EQ(seen[1][0].kind, sinkhole::InputEvent::Kind::PointerMove);
+    EXPECT_TRUE(seen[2].empty());
+
+    sinkhole::test::TestWorld other;
+    sinkhole::Input& again = sinkhole::InstallInput(other.world);
+    std::vector<ButtonState> states;
+    for (const auto& frame : seen) {
+        for (const sinkhole::InputEvent& e : frame)
+            again.Feed(e);
+        other.Frames(1);
+        states.push_back(Mouse(again));
+    }
+    EXPECT_EQ(states, (std::vector<ButtonState>{kDown, kUp, kIdle}));
+    EXPECT_EQ(again.mousePosition(), Vec2(30, 10));
+}
+
 TEST_F(Input, AxesMeasureMovesOnlyInReferencePixels) {
     struct Case {
         int width;
@@ -201,7 +232,6 @@ TEST_F(Input, KeysByNameAndByIdAnyCase) {
     Frame();
     EXPECT_EQ(Key(in, "Space"), kHeld);
 }
-
 
 TEST_F(Input, BadQueriesReadSafeValuesAndWarnOnce) {
     Frame();

@@ -115,6 +115,41 @@ TEST(SceneLoader, BindingsCallWithFixedAndFieldReadArguments) {
     EXPECT_EQ(w.faultCount(), 0);
 }
 
+TEST(SceneLoader, BindingReadsTheRegisteredInstanceAtTheCall) {
+    // The prefab cannot name the object that carries the instance; it names the type instead.
+    TempContent content(
+        {{"build.json", R"({"scenes": ["scenes/s.json"]})"},
+         {"prefabs/panel.json",
+          R"({"name": "Panel", "components": {"Target": {"id": "sayer"}, "Everything": {"needed": null,
+                "onSay": {"target": "sayer", "method": "Say", "argFrom": {"instance": "Registered", "field": "label"}}}}})"},
+         {"scenes/s.json", R"({"objects": [{"name": "R", "components": {"Registered": {"label": "first"}}},
+                                           {"prefab": "prefabs/panel.json"}]})"}});
+    TypeRegistry types = TestTypes();
+    auto opened = Content::Open(content.root, types);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<Content>>(opened));
+    auto& loaded = std::get<std::unique_ptr<Content>>(opened);
+    TestWorld tw;
+    tw.world.SetSceneSource(&loaded->source());
+    ASSERT_TRUE(tw.world.LoadNow(0)) << tw.world.loadError().value_or("");
+    auto* e = At(tw.world, "Panel")->GetComponent<Everything>();
+    auto* sayer = At(tw.world, "Panel")->GetComponent<Target>();
+
+    e->onSay.Invoke();
+    EXPECT_EQ(sayer->said, "first");
+    Registered::Instance->label = "later";
+    e->onSay.Invoke();
+    EXPECT_EQ(sayer->said, "later");
+    EXPECT_EQ(tw.world.faultCount(), 0);
+
+    // With no instance registered the call is a fault of the scene and the method is not called.
+    Registered::Instance.Reset();
+    sayer->said.clear();
+    e->onSay.Invoke();
+    EXPECT_EQ(sayer->said, "");
+    EXPECT_EQ(tw.world.faultCount(), 1);
+    EXPECT_TRUE(LogHas(*tw.log, "no Registered is registered"));
+}
+
 TEST(SceneLoader, RepeatedPlacementsNameAndPlaceEachCopy) {
     Loaded l(Fixture("good"), 1);
     World& w = l.tw.world;

@@ -99,6 +99,21 @@ public:
     }
 };
 
+/// A single-instance type: bindings in any file may read its registered instance's fields.
+class Registered : public Component {
+public:
+    static inline Ref<Registered> Instance;
+    std::string label;
+    Vec3 where{0};
+    void Awake() override { Instance = Ref<Registered>(this); }
+    static void Reflect(TypeBuilder<Registered>& t) {
+        t.Name("Registered")
+            .SingleInstance(&Registered::Instance)
+            .Field("label", &Registered::label)
+            .Field("where", &Registered::where);
+    }
+};
+
 /// Writes "object.Callback" lines to a journal shared by the test.
 class LifeRecorder : public Component {
 public:
@@ -119,6 +134,7 @@ inline TypeRegistry TestTypes() {
     r.Add<Target>();
     r.Add<Everything>();
     r.Add<LifeRecorder>();
+    r.Add<Registered>();
     return r;
 }
 

@@ -1,0 +1,209 @@
+#include "finales/transformer_fight.h"
+
+#include "finales/duel_rules.h"
+#include "finales/duel_zoom.h"
+#include "flow/hole_manager.h"
+#include "pickups/collector.h"
+#include "platform/camera/camera.h"
+#include "platform/core/world.h"
+#include "platform/fx/fx.h"
+#include "platform/input/input.h"
+#include "platform/render/renderer.h"
+#include "platform/tween/tween.h"
+#include "platform/ui/components.h"
+
+namespace sinkhole {
+
+namespace {
+constexpr float kLeapSeconds = 0.5f;
+constexpr float kZoomSeconds = 0.5f;
+constexpr float kReturnDelaySeconds = 1; // real time
+constexpr float kReturnSeconds = 1;
+constexpr float kKnockSeconds = 1;
+constexpr float kPiecesDelaySeconds = 0.8f;   // real time
+constexpr float kCarSwapDelaySeconds = 3;     // real time
+constexpr float kDriveOffDelaySeconds = 6.5f; // real time
+constexpr float kDriveOffZ = 950;
+constexpr float kDriveOffSeconds = 3;
+} // namespace
+
+void TransformerFight::Reflect(TypeBuilder<TransformerFight>& t) {
+    t.Name("TransformerFight")
+        .Field("click", &TransformerFight::click)
+        .Field("Onclick", &TransformerFight::Onclick)
+        .Field("enemyAnim", &TransformerFight::enemyAnim)
+        .Required()
+        .Field("EnemyBar", &TransformerFight::EnemyBar)
+        .Required()
+        .Field("EnemyHitEffect", &TransformerFight::EnemyHitEffect)
+        .Required()
+        .Field("BotEnemy", &TransformerFight::BotEnemy)
+        .Required()
+        .Field("Pieces", &TransformerFight::Pieces)
+        .Required()
+        .Field("endCam", &TransformerFight::endCam)
+        .Required()
+        .Field("lastCar", &TransformerFight::lastCar)
+        .Required()
+        .Field("AttackMove", &TransformerFight::AttackMove)
+        .Field("PlayerLastMove", &TransformerFight::PlayerLastMove)
+        .Field("EnemyPiecesMove", &TransformerFight::EnemyPiecesMove)
+        .Method("EnemyHitOne", &TransformerFight::EnemyHitOne)
+        .Method("EnemyHitOneOpp", &TransformerFight::EnemyHitOneOpp)
+        .Method("EnemyHitTwo", &TransformerFight::EnemyHitTwo)
+        .Method("NormalScale", &TransformerFight::NormalScale)
+        .Method("TimeScale", &TransformerFight::TimeScale)
+        .Method("EnemyPieces", &TransformerFight::EnemyPieces);
+}
+
+void TransformerFight::Start() {
+    Onclick = true;
+}
+
+void TransformerFight::Update() {
+    if (!DuelTapped(world().Get<Input>())) return;
+    // Each branch clears `Onclick` before the next one looks at it, so one tap drives at most one beat.
+    if (BatteriesEnough() && Onclick) {
+        const int c = click;
+        Onclick = false;
+        click = c + 1;
+        WinningBeat(c);
+    }
+    if (!BatteriesEnough() && Onclick) {
+        const int c = click;
+        Onclick = false;
+        click = c + 1;
+        LosingBeat(c);
+    }
+}
+
+void TransformerFight::WinningBeat(int c) {
+    switch (c) {
+    case 0:
+    case 3:
+    case 7:
+        Attack(Punch);
+        break;
+    case 1:
+    case 5:
+        Attack(Kick);
+        break;
+    case 8:
+        Onclick = true;
+        break; // the enemy's last attack: this tap is only counted
+    case 9:
+        SpecialAttack();
+        break;
+    default:
+        break; // the enemy attacks, or the duel is over
+    }
+}
+
+void TransformerFight::LosingBeat(int c) {
+    switch (c) {
+    case 0:
+        HoleManager::Instance->TapToFight->SetActive(false);
+        break;
+    case 2:
+    case 6:
+        Attack(Punch);
+        break;
+    case 4:
+    case 8:
+        Attack(Kick);
+        break;
+    default:
+        break; // the enemy attacks, or the duel is over
+    }
+}
+
+void TransformerFight::Attack(int trigger) {
+    world().time.timeScale = kPlayerAttackTimeScale;
+    Own().SetTrigger(trigger);
+}
+
+void TransformerFight::SpecialAttack() {
+    World& w = world();
+    Tweens& tweens = w.Get<Tweens>();
+    w.time.timeScale = kSpecialAttackTimeScale;
+    Own().SetTrigger(SplAttack);
+    TweenPosition(tweens, transform(), AttackMove, kLeapSeconds);
+    ZoomDuelCamera(tweens, *endCam, kZoomedFieldOfView, kZoomSeconds).SetEase(Ease::Linear);
+    tweens
+        .DelayedCall(kReturnDelaySeconds,
+                     [this] {
+                         Tweens& t = world().Get<Tweens>();
+                         ZoomDuelCamera(t, *endCam, kNormalFieldOfView, kZoomSeconds).SetEase(Ease::Linear);
+                         TweenPosition(t, transform(), PlayerLastMove, kReturnSeconds).OnComplete([] {
+                             HoleManager& round = *HoleManager::Instance;
+                             round.endCam->SetEnabled(false);
+                             round.lastCam->SetEnabled(true);
+                         });
+                     })
+        .SetTarget(*this);
+}
+
+void TransformerFight::HitEnemy(int reaction) {
+    enemyAnim->SetTrigger(reaction);
+    LowerFill(*EnemyBar, kHitDamage);
+    EnemyHitEffect->Play();
+}
+
+void TransformerFight::EnemyHitOne() {
+    HitEnemy(HitOne);
+}
+void TransformerFight::EnemyHitOneOpp() {
+    HitEnemy(HitOneOpp);
+}
+void TransformerFight::EnemyHitTwo() {
+    HitEnemy(HitTwo);
+}
+
+void TransformerFight::NormalScale() {
+    world().time.timeScale = 1;
+    Onclick = true;
+}
+
+void TransformerFight::TimeScale() {
+    world().time.timeScale = kImpactTimeScale;
+}
+
+void TransformerFight::EnemyPieces() {
+    Tweens& tweens = world().Get<Tweens>();
+    TweenPosition(tweens, enemyAnim->transform(), EnemyPiecesMove, kKnockSeconds);
+    enemyAnim->SetTrigger(Death);
+    EnemyHitEffect->Play();
+    LowerFill(*EnemyBar, kBreakDamage);
+    tweens
+        .DelayedCall(
+            kPiecesDelaySeconds,
+            [this] {
+                Pieces->SetActive(true);
+                Ref<SkinnedMeshRenderer>(BotEnemy->GetComponent<SkinnedMeshRenderer>())->SetEnabled(false);
+            })
+        .SetTarget(*this);
+    tweens
+        .DelayedCall(kCarSwapDelaySeconds,
+                     [this] {
+                         Collector& collector = *Collector::instance;
+                         collector.Bot->SetEnabled(false);
+                         collector.Car->SetEnabled(false);
+                         lastCar->SetActive(true);
+                         HoleManager::Instance->FightCanvas->SetActive(false);
+                     })
+        .SetTarget(*this);
+    tweens
+        .DelayedCall(kDriveOffDelaySeconds,
+                     [this] {
+                         TweenPositionZ(world().Get<Tweens>(), lastCar->transform(), kDriveOffZ,
+                                        kDriveOffSeconds)
+                             .OnComplete([] { HoleManager::Instance->Win_Panel->SetActive(true); });
+                     })
+        .SetTarget(*this);
+}
+
+Animator& TransformerFight::Own() const {
+    return *Ref<Animator>(gameObject().GetComponent<Animator>());
+}
+
+} // namespace sinkhole

@@ -1,0 +1,50 @@
+#include "app_fixture.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+namespace sinkhole::test {
+
+void CopyFixture(const std::string& fixture, const std::filesystem::path& to) {
+    std::filesystem::copy(std::filesystem::path(SINKHOLE_TEST_FIXTURES) / fixture, to,
+                          std::filesystem::copy_options::recursive);
+}
+
+app::RunOptions RunIn(const std::filesystem::path& levels, const std::filesystem::path& data) {
+    app::RunOptions o;
+    o.levels = levels;
+    o.dataDir = data;
+    return o;
+}
+
+int PlayToEnd(const app::RunOptions& o, std::function<float(int)> seconds) {
+    std::ostringstream err;
+    int code = 0;
+    std::unique_ptr<app::Run> run = app::Run::Start(o, err, code);
+    if (!run) {
+        ADD_FAILURE() << err.str();
+        return code;
+    }
+    for (int i = 0; seconds ? run->Step(seconds(i)) : run->Step(); ++i) {
+    }
+    return run->Finish(err);
+}
+
+std::vector<std::string> Lines(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+nlohmann::json ReportOf(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    nlohmann::json report = nlohmann::json::parse(in);
+    report.erase("wall_seconds");
+    return report;
+}
+
+} // namespace sinkhole::test

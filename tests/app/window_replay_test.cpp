@@ -1,0 +1,141 @@
+// A window session of the shipped demo level, played by xdotool inside a virtual X server (a power-up
+// button, a press, a drag, a release and R), recorded with --record, then replayed: headless with
+// `run --replay` and in a window with `play --replay`. Each replay writes the same report (but for
+// the wall time) and the same events as the window session did.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "app_fixture.h"
+#include "platform/store/store.h"
+#include "platform/ui/ui.h"
+
+using namespace sinkhole;
+using namespace sinkhole::app;
+using sinkhole::test::TempFolder;
+
+namespace {
+
+constexpr int kWidth = 540, kHeight = 960;
+
+/// Runs a shell command line; its exit status.
+int Shell(const std::string& line) {
+    const int status = std::system(line.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Quoted(const std::filesystem::path& p) {
+    return "'" + p.string() + "'";
+}
+
+/// Where the waiting level's hole offer sits, in window pixels from the top left (as xdotool counts).
+std::pair<int, int> HoleOfferInWindow(const TempFolder& tmp) {
+    RunOptions o = test::RunIn(DefaultLevelsDir(), tmp / "probe");
+    o.scene = 1;
+    std::ostringstream err;
+    int code = 0;
+    std::unique_ptr<app::Run> run = app::Run::Start(o, err, code);
+    EXPECT_TRUE(run) << err.str();
+    if (!run) return {0, 0};
+    for (int i = 0; i < 10; ++i)
+        run->Step();
+    const std::optional<Vec2> at = run->world().Get<Ui>().ClickPoint("HoleOffer");
+    EXPECT_TRUE(at) << "the demo level shows no hole offer";
+    if (!at) return {0, 0};
+    return {static_cast<int>(at->x), kHeight - static_cast<int>(at->y)};
+}
+
+class WindowReplay : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!SINKHOLE_WINDOW_TOOLS) return;
+        tmp = new TempFolder("window-replay");
+        Store::Open(DefaultStoreFile(*tmp / "data")).store->SetFloat("Coins", 500);
+        const auto [bx, by] = HoleOfferInWindow(*tmp);
+        const std::string script = R"(#!/bin/sh
+set -u
+")" + std::string(SINKHOLE_BINARY) +
+                                   R"(" play --data-dir "$1/data" --record "$1/session.replay" \
+    --report "$1/window.json" --events "$1/window.jsonl" --seconds 9 --strict --size )" +
+                                   std::to_string(kWidth) + "x" + std::to_string(kHeight) +
+                                   R"( >"$1/play.out" 2>&1 &
+game=$!
+w=$(xdotool search --sync --name '^Sinkhole$' | head -n 1)
+sleep 1
+xdotool mousemove --window "$w" )" +
+                                   std::to_string(bx) + " " + std::to_string(by) +
+                                   R"( click 1
+sleep 0.5
+xdotool mousemove --window "$w" 270 700 mousedown 1
+sleep 0.3
+xdotool mousemove --window "$w" 180 700
+sleep 0.3
+xdotool mousemove --window "$w" 360 700
+sleep 0.3
+xdotool mouseup 1
+sleep 0.7
+xdotool key --window "$w" r
+wait $game
+)";
+        tmp->Write("drive.sh", script);
+        windowExit =
+            Shell("timeout 100 xvfb-run -a sh " + Quoted(*tmp / "drive.sh") + " " + Quoted(tmp->path()));
+    }
+    static void TearDownTestSuite() {
+        delete tmp;
+        tmp = nullptr;
+    }
+    void SetUp() override {
+        if (!SINKHOLE_WINDOW_TOOLS) GTEST_SKIP() << "xvfb-run or xdotool is missing";
+        ASSERT_EQ(windowExit, 0) << tmp->Read("play.out");
+    }
+
+    static void ExpectSameGame(const std::string& prefix) {
+        EXPECT_EQ(test::ReportOf(*tmp / (prefix + ".json")), test::ReportOf(*tmp / "window.json"));
+        EXPECT_EQ(test::Lines(*tmp / (prefix + ".jsonl")), test::Lines(*tmp / "window.jsonl"));
+    }
+
+    static inline TempFolder* tmp = nullptr;
+    static inline int windowExit = -1;
+};
+
+TEST_F(WindowReplay, HeadlessReplayGivesTheWindowsGameAndRefusesOtherContent) {
+    // The session went through what the test drove.
+    const std::string replay = tmp->Read("session.replay");
+    for (const char* line : {"\npress 0 ", "\nmove ", "\nrelease 0 ", "\nkey-down R\n", "\nkey-up R\n"})
+        EXPECT_NE(replay.find(line), std::string::npos) << "no '" << line + 1 << "' in the replay";
+    const nlohmann::json report = test::ReportOf(*tmp / "window.json");
+    EXPECT_EQ(report["coins"], 350.0) << "the hole offer (150 coins) was bought";
+    EXPECT_GE(report["scene_loads"], 3) << "boot, the level, and R's reload";
+
+    const std::string run = Quoted(SINKHOLE_BINARY) + " run --replay " + Quoted(*tmp / "session.replay");
+    ASSERT_EQ(Shell(run + " --data-dir " + Quoted(*tmp / "headless-data") + " --report " +
+                    Quoted(*tmp / "headless.json") + " --events " + Quoted(*tmp / "headless.jsonl") +
+                    " --strict"),
+              0);
+    ExpectSameGame("headless");
+
+    std::filesystem::copy(DefaultLevelsDir(), *tmp / "edited", std::filesystem::copy_options::recursive);
+    tmp->Write("edited/scenes/level01.json",
+               tmp->Read("edited/scenes/level01.json") + "\n// moved a crate\n");
+    const std::string edited =
+        run + " --levels " + Quoted(*tmp / "edited") + " --data-dir " + Quoted(*tmp / "edited-data");
+    EXPECT_EQ(Shell(edited + " 2> " + Quoted(*tmp / "refused.err")), 2);
+    EXPECT_NE(tmp->Read("refused.err").find("was recorded on other content"), std::string::npos)
+        << tmp->Read("refused.err");
+    EXPECT_EQ(Shell(edited + " --force 2>/dev/null"), 0);
+}
+
+TEST_F(WindowReplay, WindowReplayGivesTheSameGame) {
+    const int code =
+        Shell("timeout 100 xvfb-run -a " + Quoted(SINKHOLE_BINARY) + " play --replay " +
+              Quoted(*tmp / "session.replay") + " --data-dir " + Quoted(*tmp / "shown-data") + " --report " +
+              Quoted(*tmp / "shown.json") + " --events " + Quoted(*tmp / "shown.jsonl") + " --strict > " +
+              Quoted(*tmp / "shown.out") + " 2>&1");
+    ASSERT_EQ(code, 0) << tmp->Read("shown.out");
+    ExpectSameGame("shown");
+}
+
+} // namespace
