@@ -1,5 +1,6 @@
 #include "player/player.h"
 
+#include "player/approach_call.h"
 #include "player/cam_spline_follow.h"
 #include "player/camera_follow.h"
 #include "player/cine_machine_lock_camera.h"
@@ -18,6 +19,7 @@ void RegisterPlayerTypes(TypeRegistry& registry) {
     registry.Add<CineMachineLockCamera>();
     registry.Add<DepthCam>();
     registry.Add<RoadProgress>();
+    registry.Add<ApproachCall>();
 }
 
 } // namespace sinkhole
