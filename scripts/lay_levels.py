@@ -781,7 +781,7 @@ class Writer:
                 round(lv.track.length), num(lv.road), num(lv.clamp), num(lv.speed), finale),
             "// Laid out by scripts/lay_levels.py: edit the design there and run it again.",
             "{",
-            '  "name": "Level%02d",' % lv.index,
+            '  "name": "%s",' % lv.name,
             '  "objects": [',
         ]
         return "\n".join(head + body + ["  ]", "}"]) + "\n"

@@ -1,4 +1,4 @@
-// The `sinkhole` executable: play, run, shot, check, bench and store.
+// The `sinkhole` executable: play, run, shot, check, bench, map and store.
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
@@ -6,6 +6,8 @@
 
 #include "app/bench_command.h"
 #include "app/check_command.h"
+#include "app/level_table.h"
+#include "app/map_command.h"
 #include "app/options.h"
 #include "app/replay.h"
 #include "app/runner.h"
@@ -34,9 +36,9 @@ void AddRunOptions(CLI::App& app, RawRunOptions& raw) {
     app.add_option("--size", raw.size, "the screen in pixels, WxH (default 540x960)");
     app.add_option("--scene", raw.scene, "load build index N first instead of the boot scene");
     app.add_option("--input", raw.input, "scripted input file");
-    raw.autopilotOption = app.add_option("--autopilot", raw.autopilot,
-                                         "a bot plays: collect (the default) or avoid")
-                              ->expected(0, 1);
+    raw.autopilotOption =
+        app.add_option("--autopilot", raw.autopilot, "a bot plays: collect (the default) or avoid")
+            ->expected(0, 1);
     raw.secondsOption =
         app.add_option("--seconds", raw.seconds, "stop after S seconds of unscaled game time (default 300)");
     app.add_option("--until", raw.until, "stop at the first of win, lose, result, scene=N, loads=K");
@@ -111,7 +113,8 @@ int StoreCommand(int argc, char** argv) {
         } else if (a.rfind("--data-dir=", 0) == 0) {
             dataDir = a.substr(11);
         } else if (a == "--help" || a == "-h") {
-            std::cout << "sinkhole store list|get KEY|set KEY int|float|string VALUE|delete KEY [--data-dir DIR]\n";
+            std::cout
+                << "sinkhole store list|get KEY|set KEY int|float|string VALUE|delete KEY [--data-dir DIR]\n";
             return 0;
         } else {
             args.push_back(a);
@@ -130,7 +133,8 @@ int main(int argc, char** argv) {
     RawRunOptions playRaw, runRaw, shotRaw;
     AddRunOptions(app, playRaw); // bare `sinkhole [options]` plays
 
-    CLI::App* play = app.add_subcommand("play", "play in a window; with no display, run the autopilot headless");
+    CLI::App* play =
+        app.add_subcommand("play", "play in a window; with no display, run the autopilot headless");
     AddRunOptions(*play, playRaw);
     CLI::App* run = app.add_subcommand("run", "headless and deterministic, as fast as the processor allows");
     AddRunOptions(*run, runRaw);
@@ -148,8 +152,20 @@ int main(int argc, char** argv) {
     std::string benchLevels;
     bench->add_option("--levels", benchLevels, "the content root");
     bench->add_option("--seconds", benchOptions.seconds, "game seconds per level at most (default 60)");
-    bench->add_option("--rounds", benchOptions.rounds, "rounds of every level (default 5)")->check(CLI::PositiveNumber);
-    app.add_subcommand("store", "store list|get KEY|set KEY int|float|string VALUE|delete KEY [--data-dir DIR]");
+    bool levelsTable = false;
+    bench->add_flag("--levels-table", levelsTable,
+                    "instead: play every level with each autopilot and without steering, print the level table");
+    bench->add_option("--rounds", benchOptions.rounds, "rounds of every level (default 5)")
+        ->check(CLI::PositiveNumber);
+    CLI::App* map = app.add_subcommand("map", "a top-down picture of a whole level");
+    MapOptions mapOptions;
+    std::string mapOut, mapLevels, mapSize = "720x1280";
+    map->add_option("--out", mapOut, "the PNG file to write")->required();
+    map->add_option("--scene", mapOptions.scene, "the build index of the level (default 1)");
+    map->add_option("--size", mapSize, "the picture in pixels, WxH (default 720x1280)");
+    map->add_option("--levels", mapLevels, "the content root (default: the source tree's levels/)");
+    app.add_subcommand("store",
+                       "store list|get KEY|set KEY int|float|string VALUE|delete KEY [--data-dir DIR]");
 
     try {
         app.parse(argc, argv);
@@ -168,11 +184,32 @@ int main(int argc, char** argv) {
         return kExitBadInput;
     }
 
-    if (*check) return CheckCommand(checkLevels.empty() ? DefaultLevelsDir() : std::filesystem::path(checkLevels),
-                                    checkFiles, std::cout, std::cerr);
+    if (*check)
+        return CheckCommand(checkLevels.empty() ? DefaultLevelsDir() : std::filesystem::path(checkLevels),
+                            checkFiles, std::cout, std::cerr);
     if (*bench) {
         benchOptions.levels = benchLevels.empty() ? DefaultLevelsDir() : std::filesystem::path(benchLevels);
+        if (levelsTable) {
+            // A level's panel comes within two minutes of game time; the limit leaves it room.
+            const std::vector<LevelRow> rows =
+                MeasureLevels(benchOptions.levels, std::max(benchOptions.seconds, 150.0), std::cerr);
+            PrintLevelTable(rows, std::cout);
+            return rows.empty() ? kExitBadInput : kExitOk;
+        }
         return BenchCommand(benchOptions, std::cout, std::cerr);
+    }
+
+    if (*map) {
+        const auto size = ParseSize(mapSize);
+        if (!size) {
+            std::cerr << "sinkhole: --size: expected WxH with positive whole numbers, got '" << mapSize
+                      << "'\n";
+            return kExitBadInput;
+        }
+        mapOptions.width = size->first;
+        mapOptions.height = size->second;
+        mapOptions.levels = mapLevels.empty() ? DefaultLevelsDir() : std::filesystem::path(mapLevels);
+        return MapCommand(mapOptions, mapOut, std::cerr);
     }
 
     std::string error;
