@@ -64,13 +64,27 @@ struct Gl {
         WindowOptions o;
         o.visible = false;
         o.allowOffscreenDriver = true;
-        GlWindow::Failure failure;
-        window = GlWindow::Open(o, failure, error);
         RenderSettings s;
         if (std::getenv("BENCH_NO_SHADOWS")) s.shadows = false;
-        if (window) renderer = GlRenderer::Create(s, error);
-        if (renderer) target = OffscreenTarget::Create(kW, kH, error);
-        if (target) target->Bind();
+        auto opened = GlWindow::Open(o);
+        if (!opened) {
+            error = opened.error().message;
+            return;
+        }
+        window = std::move(opened).value();
+        auto made = GlRenderer::Create(s);
+        if (!made) {
+            error = made.error();
+            return;
+        }
+        renderer = std::move(made).value();
+        auto framebuffer = OffscreenTarget::Create(kW, kH);
+        if (!framebuffer) {
+            error = framebuffer.error();
+            return;
+        }
+        target = std::move(framebuffer).value();
+        target->Bind();
     }
 };
 Gl& Context() {
@@ -129,12 +143,12 @@ void TestSceneFrames(benchmark::State& state) {
     o.dataDir = std::filesystem::temp_directory_path() / "sinkhole-bench-render";
     o.seconds = 1e9;
     std::ostringstream err;
-    int code = 0;
-    auto run = app::Run::Start(o, err, code);
-    if (!run) {
+    auto started = app::Run::Start(o, err);
+    if (!started) {
         state.SkipWithError(err.str().c_str());
         return;
     }
+    const std::unique_ptr<app::Run> run = std::move(started).value();
     for (auto _ : state) {
         run->Step();
         gl.renderer->Render(run->world(), kW, kH);

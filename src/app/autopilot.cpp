@@ -80,7 +80,7 @@ bool Autopilot::HandleRound(Input& input, double now) {
     if (!level.present) return true;
 
     const bool panel = level.panel != game_view::Panel::None;
-    if ((panel || !level.roundStarted || level.finished) && finger_ != Finger::Up) {
+    if ((panel || !level.roundStarted || level.finished || level.duelAwaitsTap) && finger_ != Finger::Up) {
         Lift(input);
         return true;
     }
@@ -94,12 +94,12 @@ bool Autopilot::HandleRound(Input& input, double now) {
         return true;
     }
     panelSeenAt_ = -1;
-    if (!level.roundStarted) {
-        if (now >= nextTapAllowed_) Tap(input, LevelPoint(input), now, kTapSpacing);
+    if (level.finished || level.duelAwaitsTap || level.bossFightOn) {
+        PlayFinale(input, level, now);
         return true;
     }
-    if (level.finished) {
-        PlayFinale(input, level, now);
+    if (!level.roundStarted) {
+        if (now >= nextTapAllowed_) Tap(input, LevelPoint(input), now, kTapSpacing);
         return true;
     }
     return false;

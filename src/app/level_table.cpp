@@ -119,8 +119,8 @@ LevelOutcome PlayLevel(const std::filesystem::path& levels, int index, const std
     }
     LevelOutcome out;
     std::ostringstream quiet;
-    int exitCode = 0;
-    if (std::unique_ptr<Run> run = Run::Start(o, quiet, exitCode)) {
+    if (auto started = Run::Start(o, quiet)) {
+        std::unique_ptr<Run>& run = *started;
         while (run->Step()) {
         }
         if (!run->watch().levels().empty()) {

@@ -1,8 +1,12 @@
 // The `sinkhole` executable: play, run, shot, check, bench, map and store.
 #include <CLI/CLI.hpp>
 
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
+#include <string_view>
 
 #include "app/bench_command.h"
 #include "app/check_command.h"
@@ -16,17 +20,19 @@
 #include "platform/store/store_tool.h"
 
 using namespace sinkhole::app;
+using sinkhole::Fail;
+using sinkhole::Result;
 
 namespace {
 
 struct RawRunOptions {
-    std::string dataDir, levels, size = "540x960", input, autopilot, until, log, events, report;
+    std::string dataDir, levels, size = "540x960", input, autopilot, until, log, events, report, seed = "1";
     std::string record, replay;
-    int scene = -1;
+    int scene = 0;
     double seconds = 300;
-    uint64_t seed = 1;
     bool strict = false, force = false, watch = false;
     CLI::Option* autopilotOption = nullptr;
+    CLI::Option* sceneOption = nullptr;
     CLI::Option* secondsOption = nullptr;
 };
 
@@ -34,13 +40,15 @@ void AddRunOptions(CLI::App& app, RawRunOptions& raw) {
     app.add_option("--data-dir", raw.dataDir, "where the store, the settings and the service logs live");
     app.add_option("--levels", raw.levels, "the content root (default: the source tree's levels/)");
     app.add_option("--size", raw.size, "the screen in pixels, WxH (default 540x960)");
-    app.add_option("--scene", raw.scene, "load build index N first instead of the boot scene");
+    raw.sceneOption =
+        app.add_option("--scene", raw.scene, "load build index N first instead of the boot scene");
     app.add_option("--input", raw.input, "scripted input file");
     raw.autopilotOption =
         app.add_option("--autopilot", raw.autopilot, "a bot plays: collect (the default) or avoid")
             ->expected(0, 1);
-    raw.secondsOption =
-        app.add_option("--seconds", raw.seconds, "stop after S seconds of unscaled game time (default 300)");
+    raw.secondsOption = app.add_option("--seconds", raw.seconds,
+                                       "stop after S seconds of unscaled game time (default 300 for run and "
+                                       "shot; play goes on until the window is closed unless S is given)");
     app.add_option("--until", raw.until, "stop at the first of win, lose, result, scene=N, loads=K");
     app.add_option("--log", raw.log, "write every log line as FRAME<TAB>SECONDS<TAB>TEXT");
     app.add_option("--events", raw.events, "write run events as JSON lines");
@@ -53,48 +61,77 @@ void AddRunOptions(CLI::App& app, RawRunOptions& raw) {
     app.add_flag("--watch", raw.watch, "play: reload the level when a content file changes");
 }
 
-// Checks and converts what CLI11 collected; nullopt (and a message) for a bad value.
-std::optional<RunOptions> Convert(const RawRunOptions& raw, std::string& error) {
+// A folder that exists for a file the run writes at its end, so that a bad path fails at the start.
+bool FolderOfExists(const std::string& file) {
+    const std::filesystem::path parent = std::filesystem::path(file).parent_path();
+    std::error_code ec;
+    return parent.empty() || std::filesystem::is_directory(parent, ec);
+}
+
+// Checks and converts what CLI11 collected for `command` (run, shot or play); a bad value fails with
+// one line. In `play` a window plays until it is closed unless --seconds is given.
+Result<RunOptions> Convert(const RawRunOptions& raw, std::string_view command) {
+    const bool windowed = command == "play";
     RunOptions o;
     o.dataDir = raw.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(raw.dataDir);
     o.levels = raw.levels.empty() ? DefaultLevelsDir() : std::filesystem::path(raw.levels);
     auto size = ParseSize(raw.size);
     if (!size) {
-        error = "--size: expected WxH with positive whole numbers, got '" + raw.size + "'";
-        return std::nullopt;
+        return Fail("--size: expected WxH with positive whole numbers, got '" + raw.size + "'");
     }
     o.width = size->first;
     o.height = size->second;
-    if (raw.scene >= 0) o.scene = raw.scene;
-    if (!raw.input.empty()) o.input = raw.input;
+    if (raw.sceneOption && raw.sceneOption->count() > 0) {
+        if (raw.scene < 0) {
+            return Fail("--scene: expected a build index of 0 or more, got " + std::to_string(raw.scene));
+        }
+        o.scene = raw.scene;
+    }
+    if (!raw.input.empty()) {
+        std::error_code ec;
+        if (std::filesystem::exists(raw.input, ec) && !std::filesystem::is_regular_file(raw.input, ec)) {
+            return Fail("--input: '" + raw.input + "' is not a file; expected an input script");
+        }
+        o.input = raw.input;
+    }
     if (raw.autopilotOption && raw.autopilotOption->count() > 0) {
         const std::string mode = raw.autopilot.empty() ? "collect" : raw.autopilot;
         if (mode != "collect" && mode != "avoid") {
-            error = "--autopilot: expected collect or avoid, got '" + mode + "'";
-            return std::nullopt;
+            return Fail("--autopilot: expected collect or avoid, got '" + mode + "'");
         }
         o.autopilot = mode;
     }
-    if (!(raw.seconds > 0)) {
-        error = "--seconds: expected a positive number of seconds";
-        return std::nullopt;
+    if (!(raw.seconds > 0) || !std::isfinite(raw.seconds)) {
+        return Fail("--seconds: expected a finite positive number of seconds");
     }
-    o.seconds = raw.seconds;
+    const bool secondsGiven = raw.secondsOption && raw.secondsOption->count() > 0;
+    o.seconds = windowed && !secondsGiven ? std::numeric_limits<double>::infinity() : raw.seconds;
     if (!raw.until.empty()) {
-        auto until = ParseUntil(raw.until, error);
-        if (!until) return std::nullopt;
+        auto until = ParseUntil(raw.until);
+        if (!until) return Fail(until.error());
         o.until = *until;
     }
     if (!raw.log.empty()) o.log = raw.log;
     if (!raw.events.empty()) o.events = raw.events;
-    if (!raw.report.empty()) o.report = raw.report;
-    o.seed = raw.seed;
+    if (!raw.report.empty()) {
+        if (!FolderOfExists(raw.report)) {
+            return Fail("--report: the folder of '" + raw.report + "' does not exist");
+        }
+        o.report = raw.report;
+    }
+    uint64_t seed = 0;
+    const auto [end, ec] = std::from_chars(raw.seed.data(), raw.seed.data() + raw.seed.size(), seed);
+    if (raw.seed.empty() || ec != std::errc() || end != raw.seed.data() + raw.seed.size()) {
+        return Fail("--seed: expected a whole number from 0 to 18446744073709551615, got '" + raw.seed + "'");
+    }
+    o.seed = seed;
     o.strict = raw.strict;
     o.secondsGiven = raw.secondsOption && raw.secondsOption->count() > 0;
     if (!raw.record.empty()) o.record = raw.record;
     if (!raw.replay.empty()) o.replay = raw.replay;
     o.force = raw.force;
     o.watch = raw.watch;
+    if (auto problem = ReplayOptionsProblem(o, command)) return Fail(*problem);
     return o;
 }
 
@@ -127,6 +164,12 @@ int StoreCommand(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "store") return StoreCommand(argc, argv);
+    // Bare --autopilot collects; the option parser reads --autopilot= the same way, yet it names no mode.
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--autopilot=") {
+            std::cerr << "sinkhole: --autopilot: expected collect or avoid after '=', got nothing\n";
+            return kExitBadInput;
+        }
 
     CLI::App app{"Sinkhole: a one-finger 3D runner. With no command, `play`."};
     app.require_subcommand(0, 1);
@@ -153,8 +196,9 @@ int main(int argc, char** argv) {
     bench->add_option("--levels", benchLevels, "the content root");
     bench->add_option("--seconds", benchOptions.seconds, "game seconds per level at most (default 60)");
     bool levelsTable = false;
-    bench->add_flag("--levels-table", levelsTable,
-                    "instead: play every level with each autopilot and without steering, print the level table");
+    bench->add_flag(
+        "--levels-table", levelsTable,
+        "instead: play every level with each autopilot and without steering, print the level table");
     bench->add_option("--rounds", benchOptions.rounds, "rounds of every level (default 5)")
         ->check(CLI::PositiveNumber);
     CLI::App* map = app.add_subcommand("map", "a top-down picture of a whole level");
@@ -188,6 +232,10 @@ int main(int argc, char** argv) {
         return CheckCommand(checkLevels.empty() ? DefaultLevelsDir() : std::filesystem::path(checkLevels),
                             checkFiles, std::cout, std::cerr);
     if (*bench) {
+        if (!(benchOptions.seconds > 0) || !std::isfinite(benchOptions.seconds)) {
+            std::cerr << "sinkhole: bench --seconds: expected a finite positive number of seconds\n";
+            return kExitBadInput;
+        }
         benchOptions.levels = benchLevels.empty() ? DefaultLevelsDir() : std::filesystem::path(benchLevels);
         if (levelsTable) {
             // A level's panel comes within two minutes of game time; the limit leaves it room.
@@ -212,31 +260,20 @@ int main(int argc, char** argv) {
         return MapCommand(mapOptions, mapOut, std::cerr);
     }
 
-    std::string error;
+    auto badInput = [](const std::string& problem) {
+        std::cerr << "sinkhole: " << problem << '\n';
+        return kExitBadInput;
+    };
     if (*run) {
-        auto o = Convert(runRaw, error);
-        if (o) error = ReplayOptionsProblem(*o, "run").value_or("");
-        if (!o || !error.empty()) {
-            std::cerr << "sinkhole: " << error << '\n';
-            return kExitBadInput;
-        }
-        return RunHeadless(*o, std::cout, std::cerr);
+        auto o = Convert(runRaw, "run");
+        return o ? RunHeadless(*o, std::cout, std::cerr) : badInput(o.error());
     }
     if (*shot) {
-        auto o = Convert(shotRaw, error);
-        if (o) error = ReplayOptionsProblem(*o, "shot").value_or("");
-        if (!o || !error.empty()) {
-            std::cerr << "sinkhole: " << error << '\n';
-            return kExitBadInput;
-        }
-        return TakeShot(*o, shotOut, std::cerr);
+        auto o = Convert(shotRaw, "shot");
+        return o ? TakeShot(*o, shotOut, std::cerr) : badInput(o.error());
     }
-    auto o = Convert(playRaw, error);
-    if (o) error = ReplayOptionsProblem(*o, "play").value_or("");
-    if (!o || !error.empty()) {
-        std::cerr << "sinkhole: " << error << '\n';
-        return kExitBadInput;
-    }
+    auto o = Convert(playRaw, "play");
+    if (!o) return badInput(o.error());
     if (int code = PlayInWindow(*o, std::cout, std::cerr); code != kNoWindow) return code;
     // Without a display (or without OpenGL 3.3) `play` is the headless autopilot run.
     if (o->replay) { // a replay brings its own input: played headless, to its end
@@ -245,6 +282,6 @@ int main(int argc, char** argv) {
     }
     std::cout << "sinkhole: no display; playing headless with the autopilot for 60 s of game time\n";
     if (!o->autopilot) o->autopilot = "collect";
-    if (o->seconds == 300) o->seconds = 60;
+    if (!std::isfinite(o->seconds)) o->seconds = 60;
     return RunHeadless(*o, std::cout, std::cerr, /*printResults=*/true);
 }

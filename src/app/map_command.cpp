@@ -260,9 +260,10 @@ LevelMap DrawLevelMap(const World& world, const std::string& title, int width, i
         }
     }
 
-    std::string fontError;
+    // Without a font the map is drawn all the same, without its words.
     std::unique_ptr<render::GlyphAtlas> atlas;
-    if (auto font = render::FindFont({}, fontError)) atlas = render::GlyphAtlas::Load(*font, fontError);
+    if (auto font = render::FindFont({}))
+        if (auto loaded = render::GlyphAtlas::Load(*font)) atlas = std::move(*loaded);
     c.FillRect(Vec2(0), Vec2(static_cast<float>(width), titleHeight), Color{1, 1, 1, 0.92f});
     c.Text(atlas.get(), title, Vec2(12, titleHeight * 0.18f), titleHeight * 0.62f, kInk);
     Legend(map, atlas.get(), height - legendHeight);

@@ -22,38 +22,44 @@ std::optional<std::pair<int, int>> ParseSize(const std::string& text) {
     return std::make_pair(*w, *h);
 }
 
-std::optional<std::vector<UntilCondition>> ParseUntil(const std::string& text, std::string& error) {
+Result<std::vector<UntilCondition>> ParseUntil(const std::string& text) {
     std::vector<UntilCondition> out;
     size_t start = 0;
     while (start <= text.size()) {
         const size_t comma = text.find(',', start);
-        const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::string item =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         start = comma == std::string::npos ? text.size() + 1 : comma + 1;
-        if (item == "win") out.push_back({UntilCondition::Kind::Win});
-        else if (item == "lose") out.push_back({UntilCondition::Kind::Lose});
-        else if (item == "result") out.push_back({UntilCondition::Kind::Result});
+        if (item == "win")
+            out.push_back({UntilCondition::Kind::Win});
+        else if (item == "lose")
+            out.push_back({UntilCondition::Kind::Lose});
+        else if (item == "result")
+            out.push_back({UntilCondition::Kind::Result});
         else if (item.rfind("scene=", 0) == 0 || item.rfind("loads=", 0) == 0) {
             auto n = ParseInt(std::string_view(item).substr(6));
             if (!n || *n < 0) {
-                error = "--until: '" + item + "' needs a whole number of 0 or more after '='";
-                return std::nullopt;
+                return Fail("--until: '" + item + "' needs a whole number of 0 or more after '='");
             }
             out.push_back({item[0] == 's' ? UntilCondition::Kind::Scene : UntilCondition::Kind::Loads, *n});
         } else {
-            error = "--until: unknown condition '" + item + "' (expected win, lose, result, scene=N or loads=K)";
-            return std::nullopt;
+            return Fail("--until: unknown condition '" + item +
+                        "' (expected win, lose, result, scene=N or loads=K)");
         }
     }
     return out;
 }
 
 std::filesystem::path DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "sinkhole";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "sinkhole";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local" / "share" / "sinkhole";
     return std::filesystem::current_path() / "sinkhole-data";
 }
 
-std::filesystem::path DefaultLevelsDir() { return SINKHOLE_SOURCE_LEVELS; }
+std::filesystem::path DefaultLevelsDir() {
+    return SINKHOLE_SOURCE_LEVELS;
+}
 
 } // namespace sinkhole::app

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/result.h"
+
 namespace sinkhole::app {
 
 /// One stop condition of `--until`.
@@ -40,7 +42,7 @@ struct RunOptions {
 /// "540x960" into width and height; nullopt when malformed or not positive.
 std::optional<std::pair<int, int>> ParseSize(const std::string& text);
 /// "win,scene=3,loads=2" into conditions; the message names the bad item.
-std::optional<std::vector<UntilCondition>> ParseUntil(const std::string& text, std::string& error);
+Result<std::vector<UntilCondition>> ParseUntil(const std::string& text);
 /// `$XDG_DATA_HOME/sinkhole`, else `~/.local/share/sinkhole`.
 std::filesystem::path DefaultDataDir();
 /// The source tree's `levels/` folder, where the binary was built from.

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/audio/audio.h"
+#include "platform/core/words.h"
 #include "platform/core/world.h"
 
 namespace sinkhole::app {
@@ -51,25 +52,6 @@ std::string FloatText(float v) {
     return std::string(b, static_cast<size_t>(WriteFloat(b, sizeof b, v)));
 }
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
-
-std::string_view NextWord(std::string_view& rest) {
-    rest = Trim(rest);
-    size_t end = 0;
-    while (end < rest.size() && rest[end] != ' ' && rest[end] != '\t')
-        ++end;
-    std::string_view w = rest.substr(0, end);
-    rest.remove_prefix(end);
-    rest = Trim(rest);
-    return w;
-}
-
 struct LineError {
     std::string what;
 };
@@ -100,7 +82,7 @@ std::string QuotedString(std::string_view& rest) {
     if (end >= rest.size()) throw LineError{"a quoted string does not end"};
     std::string out = nlohmann::json::parse(rest.substr(0, end + 1)).get<std::string>();
     rest.remove_prefix(end + 1);
-    rest = Trim(rest);
+    rest = TrimSpaces(rest);
     return out;
 }
 
@@ -165,7 +147,7 @@ InputEvent MoveLine(std::string_view rest) {
 class Parser {
 public:
     void Line(std::string_view line) {
-        std::string_view rest = Trim(line);
+        std::string_view rest = TrimSpaces(line);
         if (rest.empty() || rest.front() == '#') return;
         const std::string_view word = NextWord(rest);
         if (!sawMagic_) {

@@ -7,10 +7,10 @@
 #include <limits>
 
 #include "app/autopilot.h"
-#include "game/game_view.h"
 #include "app/content_files.h"
 #include "app/content_watch.h"
 #include "app/replay.h"
+#include "game/game_view.h"
 #include "platform/input/input.h"
 #include "platform/input/script.h"
 #include "platform/store/store.h"
@@ -143,8 +143,8 @@ Run::~Run() {
     if (Input* input = session_->world().Find<Input>()) input->SetFrameObserver(nullptr);
 }
 
-std::unique_ptr<Run> Run::Start(const RunOptions& given, std::ostream& err, int& exitCode) {
-    exitCode = kExitBadInput;
+Result<std::unique_ptr<Run>, int> Run::Start(const RunOptions& given, std::ostream& err) {
+    const Failure<int> badInput = Fail(static_cast<int>(kExitBadInput));
     std::optional<Replay> replay;
     if (given.replay) {
         std::string problem;
@@ -152,7 +152,7 @@ std::unique_ptr<Run> Run::Start(const RunOptions& given, std::ostream& err, int&
         if (!replay) {
             err << "sinkhole: " << problem << '\n';
             if (given.report) WriteReport(given, nullptr, nullptr, 0, err);
-            return nullptr;
+            return badInput;
         }
     }
     const RunOptions o = replay ? ReplayedOptions(given, *replay) : given;
@@ -161,7 +161,7 @@ std::unique_ptr<Run> Run::Start(const RunOptions& given, std::ostream& err, int&
         err << "sinkhole: " << message << '\n';
         WriteReport(o, withSession ? run->session_.get() : nullptr, run->watch_.get(),
                     WallNow() - run->wallStart_, err);
-        return nullptr;
+        return badInput;
     };
 
     // The script is read before anything starts, so a bad line costs nothing but its message.
@@ -180,6 +180,11 @@ std::unique_ptr<Run> Run::Start(const RunOptions& given, std::ostream& err, int&
     Session& session = *run->session_;
     if (session.error()) return fail(*session.error(), false);
     World& world = session.world();
+    for (const UntilCondition& c : o.until)
+        if (c.kind == UntilCondition::Kind::Scene && c.value >= world.sceneCount())
+            return fail("--until: scene=" + std::to_string(c.value) + " is outside the build list (0 to " +
+                            std::to_string(world.sceneCount() - 1) + ")",
+                        false);
 
     if (o.log) {
         run->logFile_ = std::make_shared<FileLogSink>(o.log->string());
@@ -187,6 +192,7 @@ std::unique_ptr<Run> Run::Start(const RunOptions& given, std::ostream& err, int&
         world.log.AddSink(run->logFile_);
     }
     world.log.AddSink(std::make_shared<StderrLogSink>());
+    session.ReportSetupNotices();
 
     run->watch_ = std::make_unique<RunWatch>(world);
     run->fanOut_.Add(run->watch_.get());
@@ -223,7 +229,6 @@ std::unique_ptr<Run> Run::Start(const RunOptions& given, std::ostream& err, int&
 
     if (!session.Begin(o.scene.value_or(0))) return fail(*session.error(), true);
     if (o.watch) run->reloader_ = std::make_unique<ContentReloader>(session, o.levels, err);
-    exitCode = kExitOk;
     return run;
 }
 
@@ -315,9 +320,9 @@ int Run::Finish(std::ostream& err) {
 }
 
 int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err, bool printResults) {
-    int exitCode = kExitOk;
-    std::unique_ptr<Run> run = Run::Start(options, err, exitCode);
-    if (!run) return exitCode;
+    auto started = Run::Start(options, err);
+    if (!started) return started.error();
+    const std::unique_ptr<Run> run = std::move(started).value();
     while (run->Step()) {
         if (printResults) run->PrintNewResults(out);
         // A look reads every content file: a quarter second of game time apart, as in the window.

@@ -9,6 +9,7 @@
 #include "app/options.h"
 #include "app/run_watch.h"
 #include "app/session.h"
+#include "platform/core/result.h"
 
 namespace sinkhole {
 class ScriptPlayer;
@@ -24,9 +25,9 @@ enum ExitCode { kExitOk = 0, kExitBadInput = 2, kExitUntilNotMet = 3, kExitFault
 
 class Run {
 public:
-    /// Sets the run up and loads the first scene; nullptr after writing the message (and the report)
-    /// when it cannot start, with `exitCode` set to 2.
-    static std::unique_ptr<Run> Start(const RunOptions& options, std::ostream& err, int& exitCode);
+    /// Sets the run up and loads the first scene. When it cannot start it writes the message (and the
+    /// report) and fails with the exit status (2).
+    static Result<std::unique_ptr<Run>, int> Start(const RunOptions& options, std::ostream& err);
     ~Run();
 
     /// One frame of `seconds` real time (the virtual clock's step when not given). False once the run

@@ -5,22 +5,22 @@
 #include "finales/finales.h"
 #include "flow/flow.h"
 #include "pickups/pickups.h"
-#include "player/player.h"
-#include "presentation/presentation.h"
-#include "social/social.h"
 #include "platform/anim/anim.h"
-#include "platform/physics/physics.h"
 #include "platform/audio/audio.h"
 #include "platform/camera/camera.h"
 #include "platform/fx/fx.h"
 #include "platform/input/input.h"
+#include "platform/physics/physics.h"
 #include "platform/render/renderer.h"
-#include "platform/track/track.h"
-#include "platform/tween/tween.h"
 #include "platform/scene/scene.h"
 #include "platform/services/services.h"
 #include "platform/store/store.h"
+#include "platform/track/track.h"
+#include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
+#include "player/player.h"
+#include "presentation/presentation.h"
+#include "social/social.h"
 
 namespace sinkhole::app {
 
@@ -73,7 +73,7 @@ Session::Session(const SessionConfig& config) : config_(config), world_(std::mak
             error_ = *store.error;
             return;
         }
-        if (store.notice) w.log.Warning(*store.notice);
+        if (store.notice) notices_.push_back(*store.notice);
         store_ = std::shared_ptr<Store>(std::move(store.store));
     }
     w.Provide<Store>(store_);
@@ -82,7 +82,7 @@ Session::Session(const SessionConfig& config) : config_(config), world_(std::mak
         settings_ = std::make_unique<Settings>(*config.settings);
     } else {
         SettingsLoad settings = LoadSettings(config.dataDir);
-        if (settings.notice) w.log.Warning(*settings.notice);
+        if (settings.notice) notices_.push_back(*settings.notice);
         settings_ = std::make_unique<Settings>(settings.settings);
     }
 
@@ -95,16 +95,24 @@ Session::Session(const SessionConfig& config) : config_(config), world_(std::mak
     Audio& audio = InstallAudio(w); // the recording backend; the window brings the device
     audio.SetMuted(SoundCategory::Effects, !settings_->sound);
     audio.SetMuted(SoundCategory::Music, !settings_->music);
-    if (auto clipError = LoadClipFile(audio, (config.assets / "sounds.json").string())) {
+    const std::string clipFile = (config.assets / "sounds.json").string();
+    if (auto clipError = LoadClipFile(audio, clipFile)) {
         error_ = *clipError;
         return;
     }
+    AddSoundClipRule(types_, audio, clipFile);
     InstallFx(w);
     InstallPhysics(w);
     InstallAnimation(w, config.levels);
 }
 
 Session::~Session() = default;
+
+void Session::ReportSetupNotices() {
+    for (const std::string& notice : notices_)
+        world_->log.Warning(notice);
+    notices_.clear();
+}
 
 bool Session::Begin(int index) {
     if (error_) return false;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/reflect.h"
 #include "platform/core/world.h"
@@ -45,6 +46,9 @@ public:
     Store* store() { return store_.get(); }
     const Settings& settings() const { return *settings_; }
     const std::optional<std::string>& error() const { return error_; }
+    /// Writes the notices of the set-up (a store kept aside, settings that do not load) to the log, once;
+    /// call it when the log's sinks are attached.
+    void ReportSetupNotices();
     /// Loads build index `index` now; false (and `error()`) when it does not load.
     bool Begin(int index);
     /// Between frames: reads the content again and loads build index `index` from it, leaving the
@@ -60,6 +64,7 @@ private:
     std::shared_ptr<Store> store_;
     std::unique_ptr<Settings> settings_;
     std::optional<std::string> error_;
+    std::vector<std::string> notices_;
 };
 
 /// Every component type that scene files may name.

@@ -10,9 +10,14 @@
 namespace sinkhole::app {
 
 int TakeShot(const RunOptions& options, const std::filesystem::path& out, std::ostream& err) {
-    int exitCode = kExitOk;
-    std::unique_ptr<Run> run = Run::Start(options, err, exitCode);
-    if (!run) return exitCode;
+    if (options.width > kMaxShotSide || options.height > kMaxShotSide) {
+        err << "sinkhole shot: --size: a picture is at most " << kMaxShotSide << "x" << kMaxShotSide
+            << " pixels, got " << options.width << "x" << options.height << '\n';
+        return kExitBadInput;
+    }
+    auto started = Run::Start(options, err);
+    if (!started) return started.error();
+    const std::unique_ptr<Run> run = std::move(started).value();
     while (run->Step()) {
     }
     const int status = run->Finish(err);
@@ -24,17 +29,19 @@ int TakeShot(const RunOptions& options, const std::filesystem::path& out, std::o
     wo.visible = false;
     wo.resizable = false;
     wo.allowOffscreenDriver = true;
-    render::GlWindow::Failure failure;
-    std::string error;
-    auto window = render::GlWindow::Open(wo, failure, error);
-    std::unique_ptr<render::GlRenderer> renderer;
-    std::unique_ptr<render::OffscreenTarget> target;
-    if (window) renderer = render::GlRenderer::Create({}, error);
-    if (renderer) target = render::OffscreenTarget::Create(options.width, options.height, error);
-    if (!target) {
-        err << "sinkhole shot: cannot draw: " << error << '\n';
+    auto cannotDraw = [&](const std::string& why) {
+        err << "sinkhole shot: cannot draw: " << why << '\n';
         return kExitBadInput;
-    }
+    };
+    auto opened = render::GlWindow::Open(wo);
+    if (!opened) return cannotDraw(opened.error().message);
+    const std::unique_ptr<render::GlWindow> window = std::move(opened).value();
+    auto made = render::GlRenderer::Create({});
+    if (!made) return cannotDraw(made.error());
+    const std::unique_ptr<render::GlRenderer> renderer = std::move(made).value();
+    auto framebuffer = render::OffscreenTarget::Create(options.width, options.height);
+    if (!framebuffer) return cannotDraw(framebuffer.error());
+    const std::unique_ptr<render::OffscreenTarget> target = std::move(framebuffer).value();
     if (!renderer->fontProblem().empty()) err << "sinkhole shot: " << renderer->fontProblem() << '\n';
     target->Bind();
     renderer->Render(run->world(), options.width, options.height);

@@ -71,24 +71,25 @@ int PlayInWindow(const RunOptions& options, std::ostream& out, std::ostream& err
     render::WindowOptions wo;
     wo.width = options.width;
     wo.height = options.height;
-    render::GlWindow::Failure failure;
-    std::string error;
-    std::unique_ptr<render::GlWindow> window = render::GlWindow::Open(wo, failure, error);
-    if (!window) {
-        if (failure == render::GlWindow::Failure::NoContext) err << "sinkhole: " << error << '\n';
+    auto opened = render::GlWindow::Open(wo);
+    if (!opened) {
+        if (opened.error().kind == render::WindowProblem::Kind::NoContext)
+            err << "sinkhole: " << opened.error().message << '\n';
         return kNoWindow;
     }
-    std::unique_ptr<render::GlRenderer> renderer = render::GlRenderer::Create({}, error);
-    if (!renderer) {
-        err << "sinkhole: " << error << '\n';
+    const std::unique_ptr<render::GlWindow> window = std::move(opened).value();
+    auto made = render::GlRenderer::Create({});
+    if (!made) {
+        err << "sinkhole: " << made.error() << '\n';
         return kNoWindow;
     }
+    const std::unique_ptr<render::GlRenderer> renderer = std::move(made).value();
     if (!renderer->fontProblem().empty())
         err << "sinkhole: " << renderer->fontProblem() << " (texts are not drawn)\n";
 
-    int exitCode = kExitOk;
-    std::unique_ptr<Run> run = Run::Start(options, err, exitCode);
-    if (!run) return exitCode;
+    auto started = Run::Start(options, err);
+    if (!started) return started.error();
+    const std::unique_ptr<Run> run = std::move(started).value();
     World& world = run->world();
     InstallMixerSound(world, std::filesystem::path(SINKHOLE_SOURCE_ASSETS) / "sounds.json", err);
 

@@ -16,6 +16,24 @@ bool DuelTapped(const Input& input);
 /// `finalBatteriesList`. Either single instance absent is a fault of the scene.
 bool BatteriesEnough();
 
+/// Takes a tap for one side of the duel: the winning script's beat when the batteries are enough, else
+/// the losing script's, each with the beat counter `click` as it was. The first clears `Onclick` before
+/// the second looks at it, so one tap drives at most one beat; an unarmed side counts nothing.
+template <class Winning, class Losing> void TakeBeat(int& click, bool& Onclick, Winning winning, Losing losing) {
+    if (BatteriesEnough() && Onclick) {
+        const int c = click;
+        Onclick = false;
+        click = c + 1;
+        winning(c);
+    }
+    if (!BatteriesEnough() && Onclick) {
+        const int c = click;
+        Onclick = false;
+        click = c + 1;
+        losing(c);
+    }
+}
+
 /// Lowers a health bar's fill by `amount`, keeping it within 0 to 1.
 void LowerFill(Image& bar, float amount);
 

@@ -49,19 +49,7 @@ void EnemyFight::Start() {
 
 void EnemyFight::Update() {
     if (!DuelTapped(world().Get<Input>())) return;
-    // Each branch clears `Onclick` before the next one looks at it, so one tap drives at most one beat.
-    if (BatteriesEnough() && Onclick) {
-        const int c = click;
-        Onclick = false;
-        click = c + 1;
-        WinningBeat(c);
-    }
-    if (!BatteriesEnough() && Onclick) {
-        const int c = click;
-        Onclick = false;
-        click = c + 1;
-        LosingBeat(c);
-    }
+    TakeBeat(click, Onclick, [this](int c) { WinningBeat(c); }, [this](int c) { LosingBeat(c); });
 }
 
 void EnemyFight::WinningBeat(int c) {

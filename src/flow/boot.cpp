@@ -6,23 +6,29 @@
 
 namespace sinkhole {
 
-void LevelLoader::Reflect(TypeBuilder<LevelLoader>& t) { t.Name("LevelLoader"); }
+void LevelLoader::Reflect(TypeBuilder<LevelLoader>& t) {
+    t.Name("LevelLoader");
+}
+
+namespace {
+void Open(World& w, const SceneChoice& choice) {
+    if (!choice.warning.empty()) w.log.Warning(choice.warning);
+    if (choice.scene >= 0) w.RequestLoad(choice.scene);
+}
+} // namespace
 
 void LevelLoader::Start() {
     World& w = world();
-    w.RequestLoad(SceneToResume(w.Get<Store>(), w.sceneCount()));
+    Open(w, SceneToResume(w.Get<Store>(), w.random, w.sceneCount()));
 }
 
-void MainMenuScript::Reflect(TypeBuilder<MainMenuScript>& t) { t.Name("MainMenuScript"); }
+void MainMenuScript::Reflect(TypeBuilder<MainMenuScript>& t) {
+    t.Name("MainMenuScript");
+}
 
 void MainMenuScript::Start() {
     World& w = world();
-    Store& store = w.Get<Store>();
-    if (!store.HasKey("lastBuildIndex")) {
-        store.SetInt("lastBuildIndex", 1);
-        store.SetInt("levelNo", 1);
-    }
-    w.RequestLoad(store.GetInt("lastBuildIndex"));
+    Open(w, MenuSceneToOpen(w.Get<Store>(), w.sceneCount()));
 }
 
 } // namespace sinkhole

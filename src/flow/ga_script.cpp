@@ -18,6 +18,9 @@ void GAScript::Awake() {
         world().Destroy(gameObject());
     } else {
         Instance = Ref<GAScript>(this);
+        // Only the bridge outlives a load: placed under another object (the level's services), it leaves
+        // that root, so the root's other children (the social bridge) go with their scene.
+        if (transform().parent()) transform().SetParent(nullptr);
         world().DontDestroyOnLoad(gameObject());
     }
     // A duplicate that has just removed its object still asks for initialisation.
@@ -25,11 +28,13 @@ void GAScript::Awake() {
 }
 
 void GAScript::LevelStart(std::string levelname) {
-    if (auto* analytics = world().Find<Analytics>()) analytics->ProgressionEvent(ProgressionStatus::Start, levelname);
+    if (auto* analytics = world().Find<Analytics>())
+        analytics->ProgressionEvent(ProgressionStatus::Start, levelname);
 }
 
 void GAScript::LevelFail(std::string levelname) {
-    if (auto* analytics = world().Find<Analytics>()) analytics->ProgressionEvent(ProgressionStatus::Fail, levelname);
+    if (auto* analytics = world().Find<Analytics>())
+        analytics->ProgressionEvent(ProgressionStatus::Fail, levelname);
 }
 
 void GAScript::LevelCompleted(std::string levelname) {

@@ -59,7 +59,8 @@ void HoleManager::Update() {
     }
     if (input.touchCount() == 0) return;
     const Touch& first = input.GetTouch(0);
-    if (ui && ui->IsPointerOverGameObject(first.fingerId)) {
+    // A touch that began on a control stays the control's, also on its release frame once the control hid.
+    if (ui && (ui->IsPointerOverGameObject(first.fingerId) || ui->TouchBeganOverControl(first.fingerId))) {
         w.log.Write("UI");
         return;
     }

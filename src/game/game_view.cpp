@@ -1,5 +1,7 @@
 #include "game/game_view.h"
 
+#include <cmath>
+
 #include "enemies/boss_ai.h"
 #include "enemies/damage.h"
 #include "flow/hole_manager.h"
@@ -16,6 +18,9 @@
 
 namespace sinkhole::game_view {
 namespace {
+
+/// How near the boss must stand, world units across the ground, before the shots can reach it.
+constexpr float kBossReach = 7;
 
 bool Shows(const Ref<GameObject>& o) {
     const GameObject* object = o.get();
@@ -54,8 +59,16 @@ Level ReadLevel(const World& world) {
         level.ammunition = static_cast<int>(collector->CollectedItems.size());
         if (level.finished) level.batteries = collector->LastBattriesCount;
     }
-    if (const BossAi* boss = BossAi::Instance.get())
-        if (const Damage* health = boss->gameObject().GetComponent<Damage>()) level.bossHealth = health->currenthealth;
+    bool bossInReach = false;
+    if (const BossAi* boss = BossAi::Instance.get()) {
+        const Damage* health = boss->gameObject().GetComponent<Damage>();
+        if (health) level.bossHealth = health->currenthealth;
+        // A player shoots once the boss has come down and stands before the runner, alive.
+        if (health && !health->IsDead && boss->IsGrounded && runner) {
+            const Vec3 apart = boss->transform().position() - runner->transform().position();
+            bossInReach = std::hypot(apart.x, apart.z) < kBossReach;
+        }
+    }
     const HoleManager* round = HoleManager::Instance.get();
     if (!round) return level;
     level.present = true;
@@ -73,7 +86,7 @@ Level ReadLevel(const World& world) {
     if (shown) level.panelButton = (*shown)->GetComponentInChildren<Button>();
     level.duelAwaitsTap =
         level.panel == Panel::None && (Shows(round->TapToFight) || Shows(round->FightCanvas));
-    if (level.finished && level.panel == Panel::None && level.ammunition > 0) {
+    if (bossInReach && level.panel == Panel::None && level.ammunition > 0) {
         FindShootControls(world, level.shootControls);
         level.bossFightOn = !level.shootControls.empty();
     }

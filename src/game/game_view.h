@@ -37,7 +37,8 @@ struct Level {
     int ammunition = 0;              ///< gathered things left to shoot or to use as batteries
     /// The duel waits for a tap: its hint or its fight screen is up and no panel is.
     bool duelAwaitsTap = false;
-    /// The boss fight is on (the finish crossed, a live boss) and there is something to shoot.
+    /// The boss fight is on (a live boss has come down and stands before the runner) and there is
+    /// something to shoot.
     bool bossFightOn = false;
     /// The active on-screen controls that shoot one gathered thing each press.
     std::vector<const Button*> shootControls;

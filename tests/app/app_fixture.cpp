@@ -21,12 +21,12 @@ app::RunOptions RunIn(const std::filesystem::path& levels, const std::filesystem
 
 int PlayToEnd(const app::RunOptions& o, std::function<float(int)> seconds) {
     std::ostringstream err;
-    int code = 0;
-    std::unique_ptr<app::Run> run = app::Run::Start(o, err, code);
-    if (!run) {
+    auto started = app::Run::Start(o, err);
+    if (!started) {
         ADD_FAILURE() << err.str();
-        return code;
+        return started.error();
     }
+    const std::unique_ptr<app::Run> run = std::move(started).value();
     for (int i = 0; seconds ? run->Step(seconds(i)) : run->Step(); ++i) {
     }
     return run->Finish(err);

@@ -28,9 +28,9 @@ protected:
         o.scene = 1;
         o.watch = true;
         o.input = tmp / "start.txt";
-        int code = 0;
-        run = app::Run::Start(o, err, code);
-        ASSERT_TRUE(run) << err.str();
+        auto started = app::Run::Start(o, err);
+        ASSERT_TRUE(started) << err.str();
+        run = std::move(started).value();
         StepFor(1.5);
     }
 

@@ -155,9 +155,9 @@ protected:
         o.events = tmp / "recorded.jsonl";
         o.report = tmp / "recorded.json";
         std::ostringstream err;
-        int code = 0;
-        std::unique_ptr<app::Run> run = app::Run::Start(o, err, code);
-        ASSERT_TRUE(run) << err.str();
+        auto started = app::Run::Start(o, err);
+        ASSERT_TRUE(started) << err.str();
+        const std::unique_ptr<app::Run> run = std::move(started).value();
         for (int i = 0; run->Step(0.009f + 0.004f * static_cast<float>(i % 5)); ++i)
             if (AdvertisingManager* ads = run->world().Find<AdvertisingManager>();
                 !bot && ads && ads->closable())
@@ -212,9 +212,9 @@ TEST_F(ReplayRoundTrip, OfAChangedLevelIsRefusedUnlessForced) {
     o.replay = tmp / "session.replay";
     o.report = tmp / "refused.json";
     std::ostringstream err;
-    int code = 0;
-    EXPECT_EQ(app::Run::Start(o, err, code), nullptr);
-    EXPECT_EQ(code, kExitBadInput);
+    const auto started = app::Run::Start(o, err);
+    ASSERT_FALSE(started);
+    EXPECT_EQ(started.error(), kExitBadInput);
     EXPECT_NE(err.str().find("was recorded on other content"), std::string::npos) << err.str();
     EXPECT_TRUE(std::filesystem::exists(tmp / "refused.json")) << "the report is written on exit 2 too";
 

@@ -35,10 +35,10 @@ std::pair<int, int> HoleOfferInWindow(const TempFolder& tmp) {
     RunOptions o = test::RunIn(DefaultLevelsDir(), tmp / "probe");
     o.scene = 1;
     std::ostringstream err;
-    int code = 0;
-    std::unique_ptr<app::Run> run = app::Run::Start(o, err, code);
-    EXPECT_TRUE(run) << err.str();
-    if (!run) return {0, 0};
+    auto started = app::Run::Start(o, err);
+    EXPECT_TRUE(started) << err.str();
+    if (!started) return {0, 0};
+    const std::unique_ptr<app::Run> run = std::move(started).value();
     for (int i = 0; i < 10; ++i)
         run->Step();
     const std::optional<Vec2> at = run->world().Get<Ui>().ClickPoint("HoleOffer");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "flow/boot.h"
 #include "flow_fixture.h"
 
@@ -8,7 +10,8 @@ using namespace sinkhole;
 namespace {
 template <class Boot> void AddScenes(test::FlowWorld& t, int levels) {
     t.scenes.scenes.push_back([](World& w) { w.CreateObject("Boot").AddComponent<Boot>(); });
-    for (int i = 1; i <= levels; ++i) t.scenes.scenes.push_back([](World& w) { w.CreateObject("Level"); });
+    for (int i = 1; i <= levels; ++i)
+        t.scenes.scenes.push_back([](World& w) { w.CreateObject("Level"); });
 }
 } // namespace
 
@@ -45,4 +48,31 @@ TEST(MainMenuScript, FirstStartWritesItsKeysAndEveryStartOpensBuildIndexOne) {
     t.Frames(2);
     EXPECT_EQ(t.world.activeSceneIndex(), 1);
     EXPECT_EQ(t.store->GetInt("levelNo"), 7);
+}
+
+// A stored level the rules never write once made the boot scene load itself every frame.
+TEST(LevelLoader, StoredValuesOutsideTheRulesOpenOneLevelOnceWithOneWarning) {
+    const std::function<void(Store&)> stores[] = {
+        [](Store& s) { s.SetInt("Level", 0); },
+        [](Store& s) { s.SetString("Level", "three"); },
+        [](Store& s) { s.SetInt("Level", 6); }, // the scene count, with no "ThisLevel"
+        [](Store& s) {
+            s.SetInt("Level", 40);
+            s.SetInt("ThisLevel", 99);
+        },
+    };
+    for (const auto& fill : stores) {
+        test::FlowWorld t;
+        AddScenes<LevelLoader>(t, 5);
+        fill(*t.store);
+        ASSERT_TRUE(t.world.LoadNow(0));
+        t.Frames(10);
+        EXPECT_GE(t.world.activeSceneIndex(), 1);
+        EXPECT_LT(t.world.activeSceneIndex(), 6);
+        EXPECT_EQ(t.world.sceneLoads(), 2) << "the boot scene, then one level";
+        size_t warnings = 0;
+        for (const LogLine& l : t.log->lines)
+            warnings += l.level == LogLevel::Warning && l.text.find("stored \"") != std::string::npos;
+        EXPECT_EQ(warnings, 1u);
+    }
 }

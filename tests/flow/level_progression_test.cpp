@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "flow/level_progression.h"
@@ -12,7 +13,7 @@ TEST(LevelProgression, WorkedSequenceWithSixScenesFromAnEmptyStore) {
     auto store = Store::OpenInMemory();
     Random random(1);
     const int n = 6;
-    EXPECT_EQ(SceneToResume(*store, n), 1) << "an empty store opens build index 1";
+    EXPECT_EQ(SceneToResume(*store, random, n).scene, 1) << "an empty store opens build index 1";
     // The first pass: each win writes the next build index into "Level" and opens it.
     int scene = 1;
     for (int expected = 2; expected <= 5; ++expected) {
@@ -55,7 +56,10 @@ TEST(LevelProgression, BootResumesTheLevelInProgressOrTheSceneDrawnLast) {
         auto store = Store::OpenInMemory();
         if (c.level) store->SetInt("Level", *c.level);
         if (c.thisLevel) store->SetInt("ThisLevel", *c.thisLevel);
-        EXPECT_EQ(SceneToResume(*store, n), c.expected) << "Level " << c.level.value_or(-1);
+        Random random(1);
+        const SceneChoice choice = SceneToResume(*store, random, n);
+        EXPECT_EQ(choice.scene, c.expected) << "Level " << c.level.value_or(-1);
+        EXPECT_EQ(choice.warning, "") << "values the rules write need no warning";
     }
 }
 
@@ -65,4 +69,92 @@ TEST(LevelProgression, WinningTheSecondToLastSceneStaysInTheFirstPass) {
     store->SetInt("Level", 4);
     EXPECT_EQ(ChooseNextScene(*store, random, 4, 6), 5);
     EXPECT_EQ(store->GetInt("Level"), 5);
+}
+
+// Values the rules never write: the boot loader never opens the boot scene nor an index outside the
+// list, and says once what it found.
+TEST(LevelProgression, BootOpensALevelOfTheListWhateverTheStoreHolds) {
+    enum class Expect { One, Drawn };
+    struct Case {
+        const char* what;
+        std::function<void(Store&)> fill;
+        Expect expect;
+        const char* warning; // part of the warning
+    };
+    const int n = 4;
+    const Case cases[] = {
+        {"Level 0", [](Store& s) { s.SetInt("Level", 0); }, Expect::One, "\"Level\" is 0"},
+        {"Level -5", [](Store& s) { s.SetInt("Level", -5); }, Expect::One, "\"Level\" is -5"},
+        {"Level a string", [](Store& s) { s.SetString("Level", "abc"); }, Expect::One, "a string (abc)"},
+        {"Level at the count, no ThisLevel", [](Store& s) { s.SetInt("Level", n); }, Expect::Drawn, "absent"},
+        {"Level past the list, ThisLevel 0",
+         [](Store& s) {
+             s.SetInt("Level", 9);
+             s.SetInt("ThisLevel", 0);
+         },
+         Expect::Drawn, "\"ThisLevel\" is 0"},
+        {"ThisLevel 99",
+         [](Store& s) {
+             s.SetInt("Level", 9);
+             s.SetInt("ThisLevel", 99);
+         },
+         Expect::Drawn, "\"ThisLevel\" is 99"},
+        {"ThisLevel -3",
+         [](Store& s) {
+             s.SetInt("Level", 9);
+             s.SetInt("ThisLevel", -3);
+         },
+         Expect::Drawn, "\"ThisLevel\" is -3"},
+        {"a store of a longer list",
+         [](Store& s) {
+             s.SetInt("Level", 30);
+             s.SetInt("ThisLevel", 7);
+         },
+         Expect::Drawn, "\"ThisLevel\" is 7"},
+    };
+    for (const Case& c : cases) {
+        auto store = Store::OpenInMemory();
+        c.fill(*store);
+        Random random(5);
+        const SceneChoice choice = SceneToResume(*store, random, n);
+        if (c.expect == Expect::One) {
+            EXPECT_EQ(choice.scene, 1) << c.what;
+        } else {
+            EXPECT_GE(choice.scene, 2) << c.what;
+            EXPECT_LT(choice.scene, n) << c.what;
+            EXPECT_EQ(store->GetInt("ThisLevel"), choice.scene)
+                << c.what << ": the draw is kept as NextLevel keeps it";
+            // The next start resumes the drawn scene without a word.
+            Random again(9);
+            EXPECT_EQ(SceneToResume(*store, again, n).scene, choice.scene) << c.what;
+            EXPECT_EQ(SceneToResume(*store, again, n).warning, "") << c.what;
+        }
+        EXPECT_NE(choice.warning.find(c.warning), std::string::npos) << c.what << ": " << choice.warning;
+    }
+}
+
+TEST(LevelProgression, MenuOpensBuildIndexOneForAStoredIndexOutsideTheList) {
+    for (int stored : {0, -2, 4, 50}) {
+        auto store = Store::OpenInMemory();
+        store->SetInt("lastBuildIndex", stored);
+        const SceneChoice choice = MenuSceneToOpen(*store, 4);
+        EXPECT_EQ(choice.scene, 1) << stored;
+        EXPECT_NE(choice.warning.find("\"lastBuildIndex\" is " + std::to_string(stored)), std::string::npos)
+            << choice.warning;
+    }
+    auto fresh = Store::OpenInMemory();
+    EXPECT_EQ(MenuSceneToOpen(*fresh, 4).scene, 1);
+    EXPECT_EQ(MenuSceneToOpen(*fresh, 4).warning, "");
+    EXPECT_EQ(fresh->GetInt("levelNo"), 1);
+}
+
+TEST(LevelProgression, WinningTheLastSceneWhileLevelLagsBehindStaysInsideTheList) {
+    auto store = Store::OpenInMemory();
+    store->SetInt("Level", 1); // the last scene was opened directly
+    Random random(2);
+    const int next = ChooseNextScene(*store, random, 3, 4);
+    EXPECT_GE(next, 2);
+    EXPECT_LT(next, 4);
+    EXPECT_EQ(store->GetInt("ThisLevel"), next);
+    EXPECT_EQ(store->GetInt("Level"), 2);
 }

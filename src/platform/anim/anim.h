@@ -143,6 +143,10 @@ private:
 Animation& InstallAnimation(World& world, const std::filesystem::path& contentRoot);
 
 /// Makes `Animator` known to scene files.
+/// The rule of `Animator.controller`: the file loads, with every clip it names.
+inline constexpr const char* kControllerRule = "an animation controller";
+/// Registers the animator and the rule that its controller loads (read as the animation module reads
+/// it at run time), so that `sinkhole check` refuses what would not animate.
 void RegisterAnimTypes(TypeRegistry& registry);
 
 /// Makes `sinkhole check` validate the files under `anim/`: controllers (`*.controller.json`) and clips

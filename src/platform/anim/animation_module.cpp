@@ -1,3 +1,6 @@
+#include <map>
+#include <memory>
+
 #include "platform/anim/anim.h"
 #include "platform/anim/library.h"
 #include "platform/core/reflect.h"
@@ -68,6 +71,18 @@ Animation& InstallAnimation(World& world, const std::filesystem::path& contentRo
 
 void RegisterAnimTypes(TypeRegistry& registry) {
     registry.Add<Animator>();
+    // One library per content root, kept with the registry: each controller and clip is read once.
+    auto libraries =
+        std::make_shared<std::map<std::filesystem::path, std::unique_ptr<anim_detail::Library>>>();
+    registry.AddRule(kControllerRule,
+                     [libraries](const std::filesystem::path& root,
+                                 const std::string& path) -> std::optional<std::string> {
+                         auto& library = (*libraries)[root];
+                         if (!library) library = std::make_unique<anim_detail::Library>(root);
+                         const auto& loaded = library->GetController(path);
+                         if (loaded.controller) return std::nullopt;
+                         return "controller '" + path + "' does not load: " + loaded.problem->Line();
+                     });
 }
 
 } // namespace sinkhole

@@ -127,6 +127,7 @@ void Animator::Reflect(TypeBuilder<Animator>& t) {
     using ByName = void (Animator::*)(const std::string&);
     t.Name("Animator")
         .Field("controller", &Animator::controller)
+        .Rule(kControllerRule)
         .Field("speed", &Animator::speed)
         .Method("SetTrigger", static_cast<ByName>(&Animator::SetTrigger))
         .Method("ResetTrigger", static_cast<ByName>(&Animator::ResetTrigger))

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/anim/anim_parse.h"
+#include "platform/core/json_read.h"
 
 namespace sinkhole::anim_detail {
 
@@ -105,27 +106,11 @@ std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& file, Pr
     }
     std::ostringstream text;
     text << in.rdbuf();
-    const std::string s = text.str();
-    try {
-        return nlohmann::json::parse(s, nullptr, true, /*ignore_comments=*/true); // as every content file
-    } catch (const nlohmann::json::parse_error& e) {
-        // Count lines and columns ourselves: the byte offset is what every version reports.
-        const size_t at = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, s.size());
-        size_t line = 1, column = 1;
-        for (size_t i = 0; i < at; ++i) {
-            if (s[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        std::string what = e.what();
-        if (const size_t colon = what.rfind(": "); colon != std::string::npos) what = what.substr(colon + 2);
-        sink.Add("line " + std::to_string(line) + ", column " + std::to_string(column),
-                 "not valid JSON (" + what + ")");
-        return std::nullopt;
-    }
+    // Comments are allowed as in every content file, so that what `sinkhole check` reads loads too.
+    JsonError error;
+    if (auto doc = ParseJson(text.str(), error, /*comments=*/true)) return doc;
+    sink.Add(error.place, "not valid JSON (" + error.message + ")");
+    return std::nullopt;
 }
 
 } // namespace sinkhole::anim_detail

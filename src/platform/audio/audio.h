@@ -177,5 +177,10 @@ private:
 };
 
 void RegisterAudioTypes(TypeRegistry& registry);
+/// The rule of sound clip fields (custom ones, and `AudioSource.clip`): the name is a clip of the library.
+inline constexpr const char* kSoundClipRule = "a sound clip name";
+/// Makes scene values of sound clip fields pass only with the names of `audio`'s clips (as they are now),
+/// for the loader and `sinkhole check` alike; `clipFile` names the clip file in messages.
+void AddSoundClipRule(TypeRegistry& registry, const Audio& audio, const std::string& clipFile);
 
 } // namespace sinkhole

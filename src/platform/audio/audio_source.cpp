@@ -8,6 +8,7 @@ namespace sinkhole {
 void AudioSource::Reflect(TypeBuilder<AudioSource>& t) {
     t.Name("AudioSource")
         .Field("clip", &AudioSource::clip)
+        .Rule(kSoundClipRule)
         .Field("volume", &AudioSource::volume)
         .Field("loop", &AudioSource::loop)
         .Field("playOnAwake", &AudioSource::playOnAwake)

@@ -1,8 +1,11 @@
 // Clip files: names, lengths and synthesis recipes of the clips a game may play.
 #include <fstream>
+#include <memory>
+#include <set>
 #include <sstream>
 
 #include "platform/audio/audio.h"
+#include "platform/core/json_read.h"
 
 namespace sinkhole {
 
@@ -13,11 +16,13 @@ std::string Problem(const std::string& file, const std::string& place, const std
 } // namespace
 
 std::optional<std::string> LoadClips(Audio& audio, std::string_view text, const std::string& file) {
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) return Problem(file, "1", "expected JSON text");
-    if (!doc.is_object() || !doc.contains("clips") || !doc["clips"].is_array())
+    JsonError error;
+    std::optional<nlohmann::json> parsed = ParseJson(text, error);
+    if (!parsed) return Problem(file, error.place, "expected JSON text: " + error.message);
+    const nlohmann::json& doc = *parsed;
+    if (!doc.is_object() || !doc.contains("clips") || !doc.at("clips").is_array())
         return Problem(file, "/", "expected an object with an array \"clips\"");
-    const nlohmann::json& clips = doc["clips"];
+    const nlohmann::json& clips = doc.at("clips");
     for (size_t i = 0; i < clips.size(); ++i) {
         const nlohmann::json& c = clips[i];
         const std::string place = "/clips/" + std::to_string(i);
@@ -44,6 +49,19 @@ std::optional<std::string> LoadClipFile(Audio& audio, const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return LoadClips(audio, text.str(), path);
+}
+
+void AddSoundClipRule(TypeRegistry& registry, const Audio& audio, const std::string& clipFile) {
+    auto names = std::make_shared<std::set<std::string>>();
+    for (ClipId id = 0; static_cast<size_t>(id) < audio.clipCount(); ++id)
+        names->insert(audio.clip(id)->name);
+    registry.AddRule(kSoundClipRule,
+                     [names, clipFile](const std::filesystem::path&,
+                                       const std::string& name) -> std::optional<std::string> {
+                         if (names->count(name)) return std::nullopt;
+                         return "no sound clip named '" + name + "' in " + clipFile +
+                                "; expected one of its clips or null";
+                     });
 }
 
 CustomParser SoundClipParser() {

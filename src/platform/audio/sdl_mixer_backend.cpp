@@ -3,6 +3,7 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 
@@ -13,10 +14,26 @@ namespace sinkhole {
 namespace {
 constexpr int kRate = 44100;
 constexpr int kChannels = 24;
+
+// ALSA's own error printer writes several lines of its configuration search to standard error when
+// there is no sound card, before SDL reports the one failure that matters. SDL loads libasound by
+// itself; the handler is set through the same library, when it is present at all.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsaErrors() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!alsa) return;
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(&IgnoreAlsaError);
+    // Kept loaded: the handler must stay in place for as long as SDL uses the library.
+}
 } // namespace
 
 std::unique_ptr<SdlMixerBackend> SdlMixerBackend::Open(std::string& notice) {
     std::unique_ptr<SdlMixerBackend> b(new SdlMixerBackend());
+    QuietAlsaErrors();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         notice = std::string("no sound: ") + SDL_GetError();
         return b;

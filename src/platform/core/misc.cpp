@@ -56,6 +56,13 @@ const MethodInfo* TypeInfo::FindMethod(std::string_view n) const {
 
 void TypeRegistry::Add(const TypeInfo& info) { byName_[info.name] = &info; }
 
+void TypeRegistry::AddRule(std::string rule, NameRule check) { rules_[std::move(rule)] = std::move(check); }
+
+const NameRule* TypeRegistry::FindRule(std::string_view rule) const {
+    auto it = rules_.find(std::string(rule));
+    return it == rules_.end() ? nullptr : &it->second;
+}
+
 const TypeInfo* TypeRegistry::Find(std::string_view name) const {
     auto it = byName_.find(std::string(name));
     return it == byName_.end() ? nullptr : it->second;

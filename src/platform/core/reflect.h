@@ -5,6 +5,7 @@
 /// A component type declares itself with a static member
 ///     static void Reflect(TypeBuilder<MyComponent>& t);
 /// defined in its .cpp, and is made known to scene files by `TypeRegistry::Add<MyComponent>()`.
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -57,6 +58,9 @@ struct FieldInfo {
     bool required = false;
     const TypeInfo* refType = nullptr; ///< component type of a ComponentRef
     std::string customName;            ///< what a Custom field expects, for messages
+    /// The content rule that the names in this field must pass (`TypeRegistry::AddRule`): set by `Rule`,
+    /// and for custom fields their `customName` ("a sound clip name"). Empty for none.
+    std::string rule;
     CustomParser parse;                ///< for Custom fields
     std::function<void*(Component&)> address;
     // For lists: the element count, a resize, and the address of element i.
@@ -199,6 +203,7 @@ public:
         f.name = std::move(name);
         f.kind = FieldKind::Custom;
         f.customName = std::move(expects);
+        f.rule = f.customName;
         f.parse = std::move(parse);
         f.address = [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); };
         info_.fields.push_back(std::move(f));
@@ -209,6 +214,12 @@ public:
     /// moment of the call.
     TypeBuilder& SingleInstance(Ref<T>* registered) {
         info_.instance = [registered]() -> Component* { return registered->get(); };
+        return *this;
+    }
+    /// The names the last declared field holds must pass the registry's rule of that name (a controller
+    /// file that loads, a known sound clip): `sinkhole check` and the loader refuse the same files.
+    TypeBuilder& Rule(std::string rule) {
+        if (!info_.fields.empty()) info_.fields.back().rule = std::move(rule);
         return *this;
     }
     /// Marks the last declared field as one the scene must set.
@@ -281,16 +292,26 @@ template <class T> const TypeInfo& TypeOf() {
     return info;
 }
 
-/// Component types that scene files may name.
+/// Checks one name a field holds against the content (and what else the game loads): nothing when it
+/// passes, else what was expected.
+using NameRule =
+    std::function<std::optional<std::string>(const std::filesystem::path& contentRoot, const std::string& name)>;
+
+/// Component types that scene files may name, and the rules that the names in their fields must pass.
 class TypeRegistry {
 public:
     template <class T> void Add() { Add(TypeOf<T>()); }
     void Add(const TypeInfo& info);
     const TypeInfo* Find(std::string_view name) const;
     std::vector<const TypeInfo*> All() const;
+    /// A rule that scene values of fields marked with `rule` must pass; replaces one of that name. A rule
+    /// no one added is not checked (bare registries of tests).
+    void AddRule(std::string rule, NameRule check);
+    const NameRule* FindRule(std::string_view rule) const;
 
 private:
     std::unordered_map<std::string, const TypeInfo*> byName_;
+    std::unordered_map<std::string, NameRule> rules_;
 };
 
 } // namespace sinkhole

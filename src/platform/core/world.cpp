@@ -68,8 +68,9 @@ void World::SetModule(size_t id, std::shared_ptr<void> m) {
 
 void World::MissingModule(const std::type_info& type) {
     const std::string name = detail::DemangledName(type);
-    throw std::logic_error("engine module " + name + " is not set up in this world: install it with `world.Emplace<" +
-                           name + ">()` before the scene loads (the game's session installs every module in "
+    throw std::logic_error("engine module " + name +
+                           " is not set up in this world: install it with `world.Emplace<" + name +
+                           ">()` before the scene loads (the game's session installs every module in "
                            "app/session.cpp; tests use test::TestWorld)");
 }
 
@@ -443,61 +444,36 @@ void World::StopRoutinesOf(const Component& c) {
 
 // --- destroying and loading ------------------------------------------------------------------------
 
+namespace {
+void CollectTree(GameObject& o, std::vector<GameObject*>& out) {
+    out.push_back(&o);
+    for (Transform* c : o.transform().children())
+        CollectTree(c->gameObject(), out);
+}
+} // namespace
+
 void World::FlushDestroys() {
     std::vector<GameObject*> dyingObjects;
     std::vector<Component*> dyingComponents;
-    struct Walk {
-        static void Collect(GameObject& o, std::vector<GameObject*>& out) {
-            out.push_back(&o);
-            for (Transform* c : o.transform().children())
-                Collect(c->gameObject(), out);
-        }
-    };
+    // Destroy callbacks may ask for more destroys: run until nothing more is asked.
     while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
         std::vector<HandleId> objects, components;
         objects.swap(destroyQueue_);
         components.swap(componentDestroyQueue_);
-        for (HandleId id : objects) {
-            GameObject* o = detail::ObjectOf(id);
-            if (!o || o->destroyDone_) continue;
-            std::vector<GameObject*> tree;
-            Walk::Collect(*o, tree);
-            for (GameObject* t : tree)
-                t->destroyDone_ = true;
-            for (GameObject* t : tree)
-                for (auto& c : t->components_) {
-                    StopRoutinesOf(*c);
-                    Disable(*c);
-                }
-            // Every component of the tree leaves the world's lists; only awoken ones hear OnDestroy.
-            for (GameObject* t : tree)
-                for (auto& c : t->components_) {
-                    if (c->destroyDone_) continue;
-                    c->destroyDone_ = true;
-                    if (c->awoken_) RunGuarded(c.get(), "OnDestroy", [&] { c->OnDestroy(); });
-                }
-            dyingObjects.push_back(o);
-        }
+        for (HandleId id : objects)
+            if (GameObject* o = detail::ObjectOf(id); o && !o->destroyDone_) {
+                RetireTree(*o);
+                dyingObjects.push_back(o);
+            }
         for (HandleId id : components) {
             auto* c = static_cast<Component*>(HandleTable::Lookup(id, HandleTable::Kind::Component));
             if (!c || c->destroyDone_ || c->gameObject().destroyDone_) continue;
-            StopRoutinesOf(*c);
-            Disable(*c);
-            c->destroyDone_ = true;
-            if (c->awoken_) RunGuarded(c, "OnDestroy", [&] { c->OnDestroy(); });
+            RetireComponent(*c);
             dyingComponents.push_back(c);
         }
     }
     if (dyingObjects.empty() && dyingComponents.empty()) return;
-
-    for (CallbackList* l : {&fixedUpdates_, &updates_, &lateUpdates_}) {
-        std::erase_if(l->items, [](Component* c) { return c->destroyDone_; });
-        std::erase_if(l->incoming, [](Component* c) { return c->destroyDone_; });
-    }
-    std::erase_if(pendingStarts_, [](Component* c) { return c->destroyDone_; });
-    std::erase_if(constructed_, [](Component* c) { return c->destroyDone_; });
-    std::erase_if(routines_, [](const RoutineEntry& r) { return !r.handle; });
-
+    ForgetRetired();
     for (Component* c : dyingComponents) {
         if (c->gameObject().destroyDone_) continue;
         auto& list = c->gameObject().components_;
@@ -507,10 +483,49 @@ void World::FlushDestroys() {
         if (!o->transform_.parent_) std::erase(roots_, o);
         o->transform_.DetachFromParent();
         std::vector<GameObject*> tree;
-        Walk::Collect(*o, tree);
+        CollectTree(*o, tree);
         for (auto it = tree.rbegin(); it != tree.rend(); ++it)
             DestroyNow(**it);
     }
+}
+
+// The disable and destroy callbacks of a whole tree; every object of it is marked first, so that
+// the callbacks see the whole tree as going.
+void World::RetireTree(GameObject& root) {
+    std::vector<GameObject*> tree;
+    CollectTree(root, tree);
+    for (GameObject* t : tree)
+        t->destroyDone_ = true;
+    for (GameObject* t : tree)
+        for (auto& c : t->components_) {
+            StopRoutinesOf(*c);
+            Disable(*c);
+        }
+    // Every component of the tree leaves the world's lists; only awoken ones hear OnDestroy.
+    for (GameObject* t : tree)
+        for (auto& c : t->components_) {
+            if (c->destroyDone_) continue;
+            c->destroyDone_ = true;
+            if (c->awoken_) RunGuarded(c.get(), "OnDestroy", [&] { c->OnDestroy(); });
+        }
+}
+
+void World::RetireComponent(Component& c) {
+    StopRoutinesOf(c);
+    Disable(c);
+    c.destroyDone_ = true;
+    if (c.awoken_) RunGuarded(&c, "OnDestroy", [&] { c.OnDestroy(); });
+}
+
+// Takes retired components out of every list the frame walks.
+void World::ForgetRetired() {
+    for (CallbackList* l : {&fixedUpdates_, &updates_, &lateUpdates_}) {
+        std::erase_if(l->items, [](Component* c) { return c->destroyDone_; });
+        std::erase_if(l->incoming, [](Component* c) { return c->destroyDone_; });
+    }
+    std::erase_if(pendingStarts_, [](Component* c) { return c->destroyDone_; });
+    std::erase_if(constructed_, [](Component* c) { return c->destroyDone_; });
+    std::erase_if(routines_, [](const RoutineEntry& r) { return !r.handle; });
 }
 
 // Frees one object whose callbacks have run; children are freed before their parents.
@@ -528,6 +543,13 @@ void World::RequestLoad(int index) {
 }
 
 bool World::LoadNow(int index) {
+    // Inside a frame (or a load) the world is walking the lists that a load frees.
+    if (inFrame_ || loading_) {
+        log.Error("LoadNow(" + std::to_string(index) +
+                  ") refused during a frame: it would free the objects the frame is walking; use "
+                  "RequestLoad, which loads at the end of the frame");
+        return false;
+    }
     World* saved = g_current;
     g_current = this;
     FlushDestroys();
@@ -537,6 +559,11 @@ bool World::LoadNow(int index) {
 }
 
 void World::PerformLoad(int index) {
+    loading_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{loading_};
     for (GameObject* r : std::vector<GameObject*>(roots_))
         if (!r->survivesLoads_) Destroy(*r);
     FlushDestroys();

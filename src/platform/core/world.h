@@ -98,7 +98,8 @@ public:
     SceneSource* sceneSource() const { return sceneSource_; }
     /// Loads build index `index` at the end of this frame (a later request in the same frame wins).
     void RequestLoad(int index);
-    /// Loads at once; for the program's first scene and for tests between frames.
+    /// Loads at once; for the program's first scene and for tests between frames. Refused (false, and an
+    /// error in the log naming `RequestLoad`) during a frame or a load, whose lists a load would free.
     bool LoadNow(int index);
     int activeSceneIndex() const { return activeScene_; }
     int sceneCount() const { return sceneSource_ ? sceneSource_->SceneCount() : 0; }
@@ -179,6 +180,9 @@ private:
     void RunRoutines();
     void RunHooks(Stage s);
     void FlushDestroys();
+    void RetireTree(GameObject& root);
+    void RetireComponent(Component& c);
+    void ForgetRetired();
     void DestroyNow(GameObject& o);
     void PerformLoad(int index);
     void StopRoutinesOf(const Component& c);
@@ -214,6 +218,7 @@ private:
     uint64_t nextSequence_ = 1;
     double fixedOwed_ = 0;
     bool inFrame_ = false;
+    bool loading_ = false;
     World* previousCurrent_ = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/words.h"
 #include "platform/input/script.h"
 
 namespace sinkhole {
@@ -12,26 +13,6 @@ namespace {
 struct LineError {
     std::string what;
 };
-
-std::string_view Trim(std::string_view s) {
-    const auto notSpace = [](char c) { return c != ' ' && c != '\t' && c != '\r' && c != '\n'; };
-    while (!s.empty() && !notSpace(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && !notSpace(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-/// Splits off the first word of `rest`.
-std::string_view NextWord(std::string_view& rest) {
-    rest = Trim(rest);
-    size_t end = 0;
-    while (end < rest.size() && rest[end] != ' ' && rest[end] != '\t')
-        ++end;
-    std::string_view word = rest.substr(0, end);
-    rest.remove_prefix(end);
-    return word;
-}
 
 std::vector<std::string_view> Words(std::string_view rest) {
     std::vector<std::string_view> out;
@@ -82,7 +63,7 @@ ScriptCommand ParseCommand(std::string_view content) {
     c.time = *time;
     const std::string_view command = NextWord(rest);
     if (command.empty()) throw LineError{"expected a command after the time"};
-    rest = Trim(rest);
+    rest = TrimSpaces(rest);
 
     if (command == "down" || command == "move" || command == "tap") {
         const auto args = Words(rest);
@@ -132,7 +113,7 @@ ScriptParse ParseInputScript(std::string_view text, std::string_view source) {
         pos = end + 1;
         ++lineNumber;
         if (const size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
-        line = Trim(line);
+        line = TrimSpaces(line);
         if (line.empty()) continue;
         try {
             ScriptCommand c = ParseCommand(line);

@@ -1,5 +1,6 @@
 // SDL2 window and context, offscreen framebuffers, and PNG files through stb_image_write.
 #include "platform/render/gl_context.h"
+#include "platform/render/x11_window_size.h"
 
 #include <epoxy/gl.h>
 #include <stb/stb_image_write.h>
@@ -14,14 +15,12 @@ bool IsHeadlessDriver(const char* driver) {
 }
 } // namespace
 
-std::unique_ptr<GlWindow> GlWindow::Open(const WindowOptions& o, Failure& failure, std::string& error) {
-    failure = Failure::None;
+Result<std::unique_ptr<GlWindow>, WindowProblem> GlWindow::Open(const WindowOptions& o) {
+    using Kind = WindowProblem::Kind;
     // SDL falls back to its offscreen driver by itself where no display answers; play must not.
     if (!o.allowOffscreenDriver && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") &&
         !SDL_getenv("SDL_VIDEODRIVER")) {
-        failure = Failure::NoDisplay;
-        error = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-        return nullptr;
+        return Fail(WindowProblem{Kind::NoDisplay, "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"});
     }
     // With no window system at all, go straight to the offscreen driver rather than let SDL probe
     // (and complain about) the ones that cannot answer.
@@ -36,15 +35,11 @@ std::unique_ptr<GlWindow> GlWindow::Open(const WindowOptions& o, Failure& failur
     }
     SDL_ResetHint(SDL_HINT_VIDEODRIVER); // the choice holds for this window only
     if (!initialised) {
-        failure = Failure::NoDisplay;
-        error = "no display: " + first;
-        return nullptr;
+        return Fail(WindowProblem{Kind::NoDisplay, "no display: " + first});
     }
     if (!o.allowOffscreenDriver && IsHeadlessDriver(SDL_GetCurrentVideoDriver())) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        failure = Failure::NoDisplay;
-        error = "no display";
-        return nullptr;
+        return Fail(WindowProblem{Kind::NoDisplay, "no display"});
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -58,16 +53,12 @@ std::unique_ptr<GlWindow> GlWindow::Open(const WindowOptions& o, Failure& failur
     w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
                                   o.height, flags);
     if (!w->window_) {
-        failure = Failure::NoDisplay;
-        error = std::string("the window cannot be opened: ") + SDL_GetError();
-        return nullptr;
+        return Fail(WindowProblem{Kind::NoDisplay, std::string("the window cannot be opened: ") + SDL_GetError()});
     }
     w->context_ = SDL_GL_CreateContext(w->window_);
     if (!w->context_) {
-        failure = Failure::NoContext;
-        error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError() +
-                " (install Mesa's drivers: libgl1-mesa-dri, libegl1)";
-        return nullptr;
+        return Fail(WindowProblem{Kind::NoContext, std::string("no OpenGL 3.3 core context: ") + SDL_GetError() +
+                " (install Mesa's drivers: libgl1-mesa-dri, libegl1)"});
     }
     SDL_GL_MakeCurrent(w->window_, w->context_);
     SDL_GL_SetSwapInterval(0); // the loop paces itself to the target frame rate
@@ -81,6 +72,7 @@ GlWindow::~GlWindow() {
 }
 
 void GlWindow::Size(int& width, int& height) const {
+    if (X11WindowSize(window_, width, height)) return;
     SDL_GetWindowSize(window_, &width, &height);
 }
 
@@ -97,13 +89,12 @@ const char* GlWindow::driver() const {
     return SDL_GetCurrentVideoDriver();
 }
 
-std::unique_ptr<OffscreenTarget> OffscreenTarget::Create(int width, int height, std::string& error) {
+Result<std::unique_ptr<OffscreenTarget>> OffscreenTarget::Create(int width, int height) {
     GLint largest = 0;
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
     if (width <= 0 || height <= 0 || width > largest || height > largest) {
-        error = "a picture of " + std::to_string(width) + "x" + std::to_string(height) +
-                " is beyond this OpenGL's limit of " + std::to_string(largest);
-        return nullptr;
+        return Fail("a picture of " + std::to_string(width) + "x" + std::to_string(height) +
+                " is beyond this OpenGL's limit of " + std::to_string(largest));
     }
     std::unique_ptr<OffscreenTarget> t(new OffscreenTarget());
     t->width_ = width;
@@ -119,8 +110,7 @@ std::unique_ptr<OffscreenTarget> OffscreenTarget::Create(int width, int height, 
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t->depthStencil_);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        error = "the offscreen framebuffer is incomplete";
-        return nullptr;
+        return Fail("the offscreen framebuffer is incomplete");
     }
     return t;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/result.h"
+
 namespace sinkhole::render {
 
 struct WindowOptions {
@@ -21,18 +23,25 @@ struct WindowOptions {
     bool allowOffscreenDriver = false;
 };
 
+/// Why a window could not be opened: its kind and one line saying what happened.
+struct WindowProblem {
+    enum class Kind { NoDisplay, NoContext };
+    Kind kind;
+    std::string message;
+};
+
 class GlWindow {
 public:
-    enum class Failure { None, NoDisplay, NoContext };
-    /// Opens the window and makes its context current. Null, with `failure` and one line in `error`,
-    /// when there is no display (and no offscreen fallback was allowed) or no OpenGL 3.3 context.
-    static std::unique_ptr<GlWindow> Open(const WindowOptions& options, Failure& failure, std::string& error);
+    /// Opens the window and makes its context current; fails when there is no display (and no
+    /// offscreen fallback was allowed) or no OpenGL 3.3 context.
+    static Result<std::unique_ptr<GlWindow>, WindowProblem> Open(const WindowOptions& options);
     ~GlWindow();
     GlWindow(const GlWindow&) = delete;
     GlWindow& operator=(const GlWindow&) = delete;
 
     SDL_Window* sdl() const { return window_; }
-    /// The window's size in pixels (what input positions are measured in).
+    /// The window's size in pixels (what input positions are measured in), as the window system gave it:
+    /// after a resize or a switch to full screen that the system did not carry out, the old size.
     void Size(int& width, int& height) const;
     void Swap() const;
     void ToggleFullscreen();
@@ -50,8 +59,8 @@ private:
 /// size independent of any window.
 class OffscreenTarget {
 public:
-    /// Null, with `error`, when the context cannot make one of that size.
-    static std::unique_ptr<OffscreenTarget> Create(int width, int height, std::string& error);
+    /// Fails when the context cannot make one of that size.
+    static Result<std::unique_ptr<OffscreenTarget>> Create(int width, int height);
     ~OffscreenTarget();
     OffscreenTarget(const OffscreenTarget&) = delete;
     OffscreenTarget& operator=(const OffscreenTarget&) = delete;

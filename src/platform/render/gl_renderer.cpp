@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <tuple>
 #include <cstddef>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -21,7 +22,7 @@ double MicrosSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
 }
 
-GLuint Compile(GLenum kind, const char* source, std::string& error) {
+Result<GLuint> Compile(GLenum kind, const char* source) {
     const GLuint s = glCreateShader(kind);
     glShaderSource(s, 1, &source, nullptr);
     glCompileShader(s);
@@ -30,35 +31,33 @@ GLuint Compile(GLenum kind, const char* source, std::string& error) {
     if (!ok) {
         char log[1024] = {};
         glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        error = std::string("a shader does not compile: ") + log;
         glDeleteShader(s);
-        return 0;
+        return Fail(std::string("a shader does not compile: ") + log);
     }
     return s;
 }
 
-GLuint Link(const char* vertex, const char* fragment, std::string& error) {
-    const GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
-    if (!vs) return 0;
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
+Result<GLuint> Link(const char* vertex, const char* fragment) {
+    const Result<GLuint> vs = Compile(GL_VERTEX_SHADER, vertex);
+    if (!vs) return Fail(vs.error());
+    const Result<GLuint> fs = Compile(GL_FRAGMENT_SHADER, fragment);
     if (!fs) {
-        glDeleteShader(vs);
-        return 0;
+        glDeleteShader(*vs);
+        return Fail(fs.error());
     }
     const GLuint p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
+    glAttachShader(p, *vs);
+    glAttachShader(p, *fs);
     glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+    glDeleteShader(*vs);
+    glDeleteShader(*fs);
     GLint ok = 0;
     glGetProgramiv(p, GL_LINK_STATUS, &ok);
     if (!ok) {
         char log[1024] = {};
         glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        error = std::string("a shader program does not link: ") + log;
         glDeleteProgram(p);
-        return 0;
+        return Fail(std::string("a shader program does not link: ") + log);
     }
     return p;
 }
@@ -228,99 +227,112 @@ struct GlRenderer::Gl {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(spriteCapacity), nullptr, GL_STREAM_DRAW);
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), v.data());
     }
-};
 
-GlRenderer::GlRenderer(const RenderSettings& settings) : settings_(settings), gl_(std::make_unique<Gl>()) {}
-GlRenderer::~GlRenderer() = default;
-
-std::unique_ptr<GlRenderer> GlRenderer::Create(const RenderSettings& settings, std::string& error) {
-    if (epoxy_gl_version() < 33) {
-        error = "OpenGL 3.3 is needed; this context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
-                std::to_string(epoxy_gl_version() % 10);
-        return nullptr;
+    Result<Done> LinkPrograms() {
+        for (auto [program, vertex, fragment] : {std::tuple{&mesh.id, shaders::kMeshVertex, shaders::kMeshFragment},
+                                                 std::tuple{&depth.id, shaders::kDepthVertex, shaders::kDepthFragment},
+                                                 std::tuple{&sprite.id, shaders::kSpriteVertex, shaders::kSpriteFragment}}) {
+            const Result<GLuint> linked = Link(vertex, fragment);
+            if (!linked) return Fail(linked.error());
+            *program = *linked;
+        }
+        mesh.Find();
+        depth.Find();
+        sprite.Find();
+        return Done{};
     }
-    std::unique_ptr<GlRenderer> r(new GlRenderer(settings));
-    Gl& gl = *r->gl_;
-    gl.mesh.id = Link(shaders::kMeshVertex, shaders::kMeshFragment, error);
-    gl.depth.id = gl.mesh.id ? Link(shaders::kDepthVertex, shaders::kDepthFragment, error) : 0;
-    gl.sprite.id = gl.depth.id ? Link(shaders::kSpriteVertex, shaders::kSpriteFragment, error) : 0;
-    if (!gl.sprite.id) return nullptr;
-    gl.mesh.Find();
-    gl.depth.Find();
-    gl.sprite.Find();
 
-    glGenBuffers(1, &gl.instanceBuffer);
-    gl.SyncMeshes();
+    /// Camera-facing quads and interface rectangles share one layout of vertices.
+    void CreateSpriteArray() {
+        glGenVertexArrays(1, &spriteVao);
+        glBindVertexArray(spriteVao);
+        glGenBuffers(1, &spriteBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, spriteBuffer);
+        const GLsizei stride = sizeof(SpriteVertex);
+        auto attribute = [&](GLuint index, GLint size, size_t offset) {
+            glEnableVertexAttribArray(index);
+            glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+        };
+        attribute(0, 3, offsetof(SpriteVertex, position));
+        attribute(1, 2, offsetof(SpriteVertex, offset));
+        attribute(2, 2, offsetof(SpriteVertex, uv));
+        attribute(3, 4, offsetof(SpriteVertex, color));
+        attribute(4, 1, offsetof(SpriteVertex, kind));
+        glBindVertexArray(0);
+    }
 
-    glGenVertexArrays(1, &gl.spriteVao);
-    glBindVertexArray(gl.spriteVao);
-    glGenBuffers(1, &gl.spriteBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, gl.spriteBuffer);
-    const GLsizei stride = sizeof(SpriteVertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(SpriteVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(SpriteVertex, offset)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(SpriteVertex, uv)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
-    glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(SpriteVertex, kind)));
-    glBindVertexArray(0);
+    /// The glyphs of the font, or one white texel when there is no font (shapes still draw).
+    void CreateAtlasTexture() {
+        glGenTextures(1, &atlasTexture);
+        glBindTexture(GL_TEXTURE_2D, atlasTexture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        const uint8_t white = 255;
+        if (atlas)
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas->width(), atlas->height(), 0, GL_RED,
+                         GL_UNSIGNED_BYTE, atlas->pixels().data());
+        else
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &white);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
 
-    std::string fontError;
-    if (auto font = FindFont(settings.fontFile, fontError)) gl.atlas = GlyphAtlas::Load(*font, fontError);
-    if (!gl.atlas) r->fontProblem_ = fontError;
-    glGenTextures(1, &gl.atlasTexture);
-    glBindTexture(GL_TEXTURE_2D, gl.atlasTexture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const uint8_t white = 255;
-    if (gl.atlas)
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, gl.atlas->width(), gl.atlas->height(), 0, GL_RED,
-                     GL_UNSIGNED_BYTE, gl.atlas->pixels().data());
-    else
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl.builder = std::make_unique<FrameBuilder>(gl.meshes, gl.atlas.get());
-    if (settings.fogEnd > settings.fogStart) gl.builder->SetCullDistance(settings.fogEnd);
-
-    if (settings.shadows && settings.shadowMapSize > 0) {
-        gl.shadowSize = settings.shadowMapSize;
-        glGenTextures(1, &gl.shadowTexture);
-        glBindTexture(GL_TEXTURE_2D, gl.shadowTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, gl.shadowSize, gl.shadowSize, 0,
-                     GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    /// A depth texture the light's view renders into; left out when the context cannot render to it.
+    void CreateShadowMap(int size) {
+        shadowSize = size;
+        glGenTextures(1, &shadowTexture);
+        glBindTexture(GL_TEXTURE_2D, shadowTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
+                     GL_FLOAT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        glGenFramebuffers(1, &gl.shadowFbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, gl.shadowFbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, gl.shadowTexture, 0);
+        glGenFramebuffers(1, &shadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
         glDrawBuffer(GL_NONE);
         glReadBuffer(GL_NONE);
         const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         if (!complete) {
-            glDeleteFramebuffers(1, &gl.shadowFbo);
-            gl.shadowFbo = 0;
+            glDeleteFramebuffers(1, &shadowFbo);
+            shadowFbo = 0;
         }
     }
-    if (glGetError() != GL_NO_ERROR) {
-        error = "the OpenGL context refused to set the renderer up";
-        return nullptr;
+};
+
+GlRenderer::GlRenderer(const RenderSettings& settings) : settings_(settings), gl_(std::make_unique<Gl>()) {}
+GlRenderer::~GlRenderer() = default;
+
+Result<std::unique_ptr<GlRenderer>> GlRenderer::Create(const RenderSettings& settings) {
+    if (epoxy_gl_version() < 33)
+        return Fail("OpenGL 3.3 is needed; this context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
+                    std::to_string(epoxy_gl_version() % 10));
+    std::unique_ptr<GlRenderer> r(new GlRenderer(settings));
+    Gl& gl = *r->gl_;
+    if (const Result<Done> linked = gl.LinkPrograms(); !linked) return Fail(linked.error());
+    glGenBuffers(1, &gl.instanceBuffer);
+    gl.SyncMeshes();
+    gl.CreateSpriteArray();
+
+    // Without a font the game still draws; the window says once what to install.
+    if (auto font = FindFont(settings.fontFile); !font) {
+        r->fontProblem_ = font.error();
+    } else if (auto atlas = GlyphAtlas::Load(*font); !atlas) {
+        r->fontProblem_ = atlas.error();
+    } else {
+        gl.atlas = std::move(atlas).value();
     }
+    gl.CreateAtlasTexture();
+    gl.builder = std::make_unique<FrameBuilder>(gl.meshes, gl.atlas.get());
+    if (settings.fogEnd > settings.fogStart) gl.builder->SetCullDistance(settings.fogEnd);
+
+    if (settings.shadows && settings.shadowMapSize > 0) gl.CreateShadowMap(settings.shadowMapSize);
+    if (glGetError() != GL_NO_ERROR) return Fail("the OpenGL context refused to set the renderer up");
     return r;
 }
 
@@ -351,143 +363,25 @@ void GlRenderer::Submit(const FrameDraw& f) {
         gl.extra.push_back({h.pit, h.color});
     for (const HoleDraw& h : f.holes)
         gl.extra.push_back({h.opening, h.color});
-    const auto pitFirst = static_cast<uint32_t>(f.instances.size());
-    const auto discFirst = pitFirst + static_cast<uint32_t>(f.holes.size());
     gl.UploadInstances(f);
 
     GLint target = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
-    const Vec3 light = glm::normalize(settings_.lightDirection);
-
-    auto draw = [&](int meshId, uint32_t first, uint32_t count) {
-        const GpuMesh& m = gl.gpuMeshes[static_cast<size_t>(meshId)];
-        gl.BindInstances(m, first);
-        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(count));
-        ++stats_.drawCalls;
-        stats_.triangles += static_cast<int64_t>(m.indexCount / 3) * count;
-    };
-    const ViewDraw* current = nullptr;
-    auto drawPass = [&](Pass pass) {
-        for (uint32_t i = current->firstBatch; i < current->firstBatch + current->batchCount; ++i)
-            if (f.batches[i].pass == pass) draw(f.batches[i].mesh, f.batches[i].first, f.batches[i].count);
-    };
-
     glDisable(GL_CULL_FACE);
     for (size_t v = 0; v < f.views.size(); ++v) {
         const ViewDraw& view = f.views[v];
-        current = &view;
         const bool shadows = gl.shadowFbo != 0;
-        if (shadows) {
-            // The light's box sits ahead of the camera, where the eye spends its attention.
-            const float reach = settings_.shadowDistance * 0.5f;
-            const Vec3 centre = view.eye + view.forward * reach;
-            const Vec3 up = std::abs(light.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-            const Mat4 lightView = glm::lookAt(centre - light * reach * 3.0f, centre, up);
-            gl.lightViewProjection = glm::ortho(-reach, reach, -reach, reach, 0.0f, reach * 6.0f) * lightView;
-            glBindFramebuffer(GL_FRAMEBUFFER, gl.shadowFbo);
-            glViewport(0, 0, gl.shadowSize, gl.shadowSize);
-            glEnable(GL_DEPTH_TEST);
-            glDepthMask(GL_TRUE);
-            glDepthFunc(GL_LESS);
-            glClear(GL_DEPTH_BUFFER_BIT);
-            glEnable(GL_POLYGON_OFFSET_FILL);
-            glPolygonOffset(2.0f, 4.0f);
-            glUseProgram(gl.depth.id);
-            Uniform(gl.depth.viewProjection, gl.lightViewProjection);
-            glUniform1i(gl.depth.writeFar, 0);
-            drawPass(Pass::Opaque);
-            glDisable(GL_POLYGON_OFFSET_FILL);
-            glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
-        }
-        glViewport(0, 0, f.width, f.height);
-        glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_TRUE);
-        glDepthFunc(GL_LESS);
-        glDisable(GL_BLEND);
-        glDisable(GL_STENCIL_TEST);
-        glStencilMask(0xFF);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        // A first camera that clears depth only would show whatever was there: it starts from black.
-        if (view.clear == CameraClear::Color || v == 0) {
-            const Color bg = view.clear == CameraClear::Color ? view.background : Color{0, 0, 0, 1};
-            glClearColor(bg.r, bg.g, bg.b, 1);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        } else {
-            glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        }
-
+        if (shadows) DrawShadows(f, view, static_cast<GLuint>(target));
         const Mat4 viewProjection = view.projection * view.view;
-        glUseProgram(gl.mesh.id);
-        Uniform(gl.mesh.viewProjection, viewProjection);
-        Uniform(gl.mesh.lightViewProjection, gl.lightViewProjection);
-        Uniform(gl.mesh.lightDirection, light);
-        Uniform(gl.mesh.lightColor, settings_.lightColor);
-        Uniform(gl.mesh.ambient, settings_.ambientColor);
-        Uniform(gl.mesh.eye, view.eye);
-        Uniform(gl.mesh.fogColor, view.background);
-        glUniform2f(gl.mesh.fog, settings_.fogStart, settings_.fogEnd);
-        glUniform1i(gl.mesh.unlit, 0);
-        glUniform1i(gl.mesh.shadows, shadows ? 1 : 0);
-        glUniform1f(gl.mesh.shadowTexel, gl.shadowSize > 0 ? 1.0f / static_cast<float>(gl.shadowSize) : 0.0f);
-        glUniform1i(gl.mesh.shadowMap, 1);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, gl.shadowTexture);
-        glActiveTexture(GL_TEXTURE0);
-
-        drawPass(Pass::Ground);
-        if (!f.holes.empty()) {
-            const auto holes = static_cast<uint32_t>(f.holes.size());
-            // 1. Mark the openings where they show on the ground (nearer ground hides them).
-            glEnable(GL_STENCIL_TEST);
-            glStencilFunc(GL_ALWAYS, 1, 0xFF);
-            glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-            glDepthMask(GL_FALSE);
-            glDepthFunc(GL_LEQUAL);
-            glEnable(GL_POLYGON_OFFSET_FILL);
-            glPolygonOffset(-1.0f, -4.0f);
-            glUseProgram(gl.depth.id);
-            Uniform(gl.depth.viewProjection, viewProjection);
-            glUniform1i(gl.depth.writeFar, 0);
-            draw(gl.meshes.discId(), discFirst, holes);
-            glDisable(GL_POLYGON_OFFSET_FILL);
-            // 2. Inside the marks, push the ground's depth back to the far plane: the ground is gone.
-            glStencilFunc(GL_EQUAL, 1, 0xFF);
-            glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-            glDepthMask(GL_TRUE);
-            glDepthFunc(GL_ALWAYS);
-            glUniform1i(gl.depth.writeFar, 1);
-            draw(gl.meshes.discId(), discFirst, holes);
-            // 3. The pit, seen only through the openings.
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            glDepthFunc(GL_LESS);
-            glUseProgram(gl.mesh.id);
-            glUniform1i(gl.mesh.unlit, 1);
-            draw(gl.meshes.pitId(), pitFirst, holes);
-            glUniform1i(gl.mesh.unlit, 0);
-            glDisable(GL_STENCIL_TEST);
-        }
-        drawPass(Pass::Opaque);
+        BeginView(f, view, v == 0, viewProjection, shadows);
+        DrawBatches(f, view, Pass::Ground);
+        if (!f.holes.empty()) CutHoles(f, viewProjection);
+        DrawBatches(f, view, Pass::Opaque);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        drawPass(Pass::Transparent);
-
-        if (!f.worldSprites.empty()) {
-            glUseProgram(gl.sprite.id);
-            Uniform(gl.sprite.viewProjection, viewProjection);
-            Uniform(gl.sprite.right, Vec3(view.view[0][0], view.view[1][0], view.view[2][0]));
-            Uniform(gl.sprite.up, Vec3(view.view[0][1], view.view[1][1], view.view[2][1]));
-            Uniform(gl.sprite.eye, view.eye);
-            Uniform(gl.sprite.fogColor, view.background);
-            glUniform2f(gl.sprite.fog, settings_.fogStart, settings_.fogEnd);
-            glUniform1i(gl.sprite.atlas, 0);
-            glBindTexture(GL_TEXTURE_2D, gl.atlasTexture);
-            gl.UploadSprites(f.worldSprites);
-            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(f.worldSprites.size()));
-            ++stats_.drawCalls;
-        }
+        DrawBatches(f, view, Pass::Transparent);
+        if (!f.worldSprites.empty()) DrawWorldSprites(f, view, viewProjection);
         glDepthMask(GL_TRUE);
     }
     if (f.views.empty()) {
@@ -495,27 +389,158 @@ void GlRenderer::Submit(const FrameDraw& f) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
-
-    if (!f.interface.empty()) {
-        glViewport(0, 0, f.width, f.height);
-        glDisable(GL_DEPTH_TEST);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glUseProgram(gl.sprite.id);
-        Uniform(gl.sprite.viewProjection, glm::ortho(0.0f, static_cast<float>(f.width), 0.0f,
-                                                     static_cast<float>(f.height), -1.0f, 1.0f));
-        Uniform(gl.sprite.right, Vec3(0));
-        Uniform(gl.sprite.up, Vec3(0));
-        glUniform2f(gl.sprite.fog, 0, 0);
-        glUniform1i(gl.sprite.atlas, 0);
-        glBindTexture(GL_TEXTURE_2D, gl.atlasTexture);
-        gl.UploadSprites(f.interface);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(f.interface.size()));
-        ++stats_.drawCalls;
-        glEnable(GL_DEPTH_TEST);
-    }
+    if (!f.interface.empty()) DrawInterface(f);
     glBindVertexArray(0);
     stats_.submitMicros = MicrosSince(start);
+}
+
+void GlRenderer::DrawMesh(int meshId, uint32_t first, uint32_t count) {
+    const GpuMesh& m = gl_->gpuMeshes[static_cast<size_t>(meshId)];
+    gl_->BindInstances(m, first);
+    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(count));
+    ++stats_.drawCalls;
+    stats_.triangles += static_cast<int64_t>(m.indexCount / 3) * count;
+}
+
+void GlRenderer::DrawBatches(const FrameDraw& f, const ViewDraw& view, Pass pass) {
+    for (uint32_t i = view.firstBatch; i < view.firstBatch + view.batchCount; ++i)
+        if (f.batches[i].pass == pass) DrawMesh(f.batches[i].mesh, f.batches[i].first, f.batches[i].count);
+}
+
+void GlRenderer::DrawShadows(const FrameDraw& f, const ViewDraw& view, unsigned target) {
+    Gl& gl = *gl_;
+    const Vec3 light = glm::normalize(settings_.lightDirection);
+    // The light's box sits ahead of the camera, where the eye spends its attention.
+    const float reach = settings_.shadowDistance * 0.5f;
+    const Vec3 centre = view.eye + view.forward * reach;
+    const Vec3 up = std::abs(light.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    const Mat4 lightView = glm::lookAt(centre - light * reach * 3.0f, centre, up);
+    gl.lightViewProjection = glm::ortho(-reach, reach, -reach, reach, 0.0f, reach * 6.0f) * lightView;
+    glBindFramebuffer(GL_FRAMEBUFFER, gl.shadowFbo);
+    glViewport(0, 0, gl.shadowSize, gl.shadowSize);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    glUseProgram(gl.depth.id);
+    Uniform(gl.depth.viewProjection, gl.lightViewProjection);
+    glUniform1i(gl.depth.writeFar, 0);
+    DrawBatches(f, view, Pass::Opaque);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+}
+
+void GlRenderer::BeginView(const FrameDraw& f, const ViewDraw& view, bool first, const Mat4& viewProjection,
+                           bool shadows) {
+    Gl& gl = *gl_;
+    glViewport(0, 0, f.width, f.height);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+    glDisable(GL_STENCIL_TEST);
+    glStencilMask(0xFF);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // A first camera that clears depth only would show whatever was there: it starts from black.
+    if (view.clear == CameraClear::Color || first) {
+        const Color bg = view.clear == CameraClear::Color ? view.background : Color{0, 0, 0, 1};
+        glClearColor(bg.r, bg.g, bg.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    } else {
+        glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+
+    glUseProgram(gl.mesh.id);
+    Uniform(gl.mesh.viewProjection, viewProjection);
+    Uniform(gl.mesh.lightViewProjection, gl.lightViewProjection);
+    Uniform(gl.mesh.lightDirection, glm::normalize(settings_.lightDirection));
+    Uniform(gl.mesh.lightColor, settings_.lightColor);
+    Uniform(gl.mesh.ambient, settings_.ambientColor);
+    Uniform(gl.mesh.eye, view.eye);
+    Uniform(gl.mesh.fogColor, view.background);
+    glUniform2f(gl.mesh.fog, settings_.fogStart, settings_.fogEnd);
+    glUniform1i(gl.mesh.unlit, 0);
+    glUniform1i(gl.mesh.shadows, shadows ? 1 : 0);
+    glUniform1f(gl.mesh.shadowTexel, gl.shadowSize > 0 ? 1.0f / static_cast<float>(gl.shadowSize) : 0.0f);
+    glUniform1i(gl.mesh.shadowMap, 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, gl.shadowTexture);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void GlRenderer::CutHoles(const FrameDraw& f, const Mat4& viewProjection) {
+    Gl& gl = *gl_;
+    const auto holes = static_cast<uint32_t>(f.holes.size());
+    const auto pitFirst = static_cast<uint32_t>(f.instances.size());
+    const auto discFirst = pitFirst + holes;
+    // 1. Mark the openings where they show on the ground (nearer ground hides them).
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);
+    glUseProgram(gl.depth.id);
+    Uniform(gl.depth.viewProjection, viewProjection);
+    glUniform1i(gl.depth.writeFar, 0);
+    DrawMesh(gl.meshes.discId(), discFirst, holes);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    // 2. Inside the marks, push the ground's depth back to the far plane: the ground is gone.
+    glStencilFunc(GL_EQUAL, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_ALWAYS);
+    glUniform1i(gl.depth.writeFar, 1);
+    DrawMesh(gl.meshes.discId(), discFirst, holes);
+    // 3. The pit, seen only through the openings.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glUseProgram(gl.mesh.id);
+    glUniform1i(gl.mesh.unlit, 1);
+    DrawMesh(gl.meshes.pitId(), pitFirst, holes);
+    glUniform1i(gl.mesh.unlit, 0);
+    glDisable(GL_STENCIL_TEST);
+}
+
+void GlRenderer::DrawWorldSprites(const FrameDraw& f, const ViewDraw& view, const Mat4& viewProjection) {
+    Gl& gl = *gl_;
+    glUseProgram(gl.sprite.id);
+    Uniform(gl.sprite.viewProjection, viewProjection);
+    Uniform(gl.sprite.right, Vec3(view.view[0][0], view.view[1][0], view.view[2][0]));
+    Uniform(gl.sprite.up, Vec3(view.view[0][1], view.view[1][1], view.view[2][1]));
+    Uniform(gl.sprite.eye, view.eye);
+    Uniform(gl.sprite.fogColor, view.background);
+    glUniform2f(gl.sprite.fog, settings_.fogStart, settings_.fogEnd);
+    glUniform1i(gl.sprite.atlas, 0);
+    glBindTexture(GL_TEXTURE_2D, gl.atlasTexture);
+    gl.UploadSprites(f.worldSprites);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(f.worldSprites.size()));
+    ++stats_.drawCalls;
+}
+
+void GlRenderer::DrawInterface(const FrameDraw& f) {
+    Gl& gl = *gl_;
+    glViewport(0, 0, f.width, f.height);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(gl.sprite.id);
+    Uniform(gl.sprite.viewProjection,
+            glm::ortho(0.0f, static_cast<float>(f.width), 0.0f, static_cast<float>(f.height), -1.0f, 1.0f));
+    Uniform(gl.sprite.right, Vec3(0));
+    Uniform(gl.sprite.up, Vec3(0));
+    glUniform2f(gl.sprite.fog, 0, 0);
+    glUniform1i(gl.sprite.atlas, 0);
+    glBindTexture(GL_TEXTURE_2D, gl.atlasTexture);
+    gl.UploadSprites(f.interface);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(f.interface.size()));
+    ++stats_.drawCalls;
+    glEnable(GL_DEPTH_TEST);
 }
 
 std::vector<uint8_t> GlRenderer::ReadPixels(int width, int height) const {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/core/result.h"
 #include "platform/render/frame.h"
 
 namespace sinkhole {
@@ -55,10 +56,10 @@ struct RenderStats {
 
 class GlRenderer {
 public:
-    /// Compiles the shaders and builds the meshes in the current context. Null, with `error` set to
-    /// one line, when the context cannot do it. A missing font is not fatal: texts are then left out
+    /// Compiles the shaders and builds the meshes in the current context; fails with one line when the
+    /// context cannot do it. A missing font is not fatal: texts are then left out
     /// and `fontProblem()` says why.
-    static std::unique_ptr<GlRenderer> Create(const RenderSettings& settings, std::string& error);
+    static Result<std::unique_ptr<GlRenderer>> Create(const RenderSettings& settings);
     ~GlRenderer();
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
@@ -80,6 +81,15 @@ public:
 private:
     struct Gl;
     explicit GlRenderer(const RenderSettings& settings);
+    // The passes of one frame, in the order Submit runs them.
+    void DrawShadows(const FrameDraw& f, const ViewDraw& view, unsigned target);
+    void BeginView(const FrameDraw& f, const ViewDraw& view, bool first, const Mat4& viewProjection,
+                   bool shadows);
+    void CutHoles(const FrameDraw& f, const Mat4& viewProjection);
+    void DrawWorldSprites(const FrameDraw& f, const ViewDraw& view, const Mat4& viewProjection);
+    void DrawInterface(const FrameDraw& f);
+    void DrawBatches(const FrameDraw& f, const ViewDraw& view, Pass pass);
+    void DrawMesh(int meshId, uint32_t first, uint32_t count);
     RenderSettings settings_;
     std::unique_ptr<Gl> gl_;
     FrameDraw frame_;

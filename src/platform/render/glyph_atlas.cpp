@@ -29,12 +29,11 @@ uint32_t NextCodepoint(std::string_view s, size_t& i) {
     return cp;
 }
 
-std::unique_ptr<GlyphAtlas> GlyphAtlas::Load(const std::filesystem::path& fontFile, std::string& error,
+Result<std::unique_ptr<GlyphAtlas>> GlyphAtlas::Load(const std::filesystem::path& fontFile,
                                              float pixelHeight) {
     std::ifstream in(fontFile, std::ios::binary);
     if (!in) {
-        error = "font '" + fontFile.string() + "' cannot be read";
-        return nullptr;
+        return Fail("font '" + fontFile.string() + "' cannot be read");
     }
     const std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)),
                                           std::istreambuf_iterator<char>());
@@ -45,8 +44,7 @@ std::unique_ptr<GlyphAtlas> GlyphAtlas::Load(const std::filesystem::path& fontFi
          std::memcmp(data.data(), "OTTO", 4) == 0 || std::memcmp(data.data(), "ttcf", 4) == 0);
     stbtt_fontinfo info;
     if (!fontMagic || !stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0))) {
-        error = "font '" + fontFile.string() + "' is not a TrueType font";
-        return nullptr;
+        return Fail("font '" + fontFile.string() + "' is not a TrueType font");
     }
     auto atlas = std::unique_ptr<GlyphAtlas>(new GlyphAtlas());
     atlas->file_ = fontFile;
@@ -59,8 +57,7 @@ std::unique_ptr<GlyphAtlas> GlyphAtlas::Load(const std::filesystem::path& fontFi
     const int rows = stbtt_BakeFontBitmap(data.data(), 0, pixelHeight, atlas->pixels_.data(), atlas->width_,
                                           atlas->height_ - 4, kFirst, kLast - kFirst + 1, baked.data());
     if (rows == 0) {
-        error = "font '" + fontFile.string() + "' has no glyphs to draw";
-        return nullptr;
+        return Fail("font '" + fontFile.string() + "' has no glyphs to draw");
     }
     int ascent = 0, descent = 0, gap = 0;
     stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
@@ -127,16 +124,14 @@ Vec2 GlyphAtlas::Layout(std::string_view text, float size, float align, std::vec
     return block;
 }
 
-std::optional<std::filesystem::path> FindFont(const std::filesystem::path& preferred, std::string& error) {
+Result<std::filesystem::path> FindFont(const std::filesystem::path& preferred) {
     if (const char* env = std::getenv("SINKHOLE_FONT"); env && *env) {
         if (std::filesystem::is_regular_file(env)) return std::filesystem::path(env);
-        error = "SINKHOLE_FONT names '" + std::string(env) + "', which is not a file";
-        return std::nullopt;
+        return Fail("SINKHOLE_FONT names '" + std::string(env) + "', which is not a file");
     }
     if (!preferred.empty()) {
         if (std::filesystem::is_regular_file(preferred)) return preferred;
-        error = "font '" + preferred.string() + "' is not a file";
-        return std::nullopt;
+        return Fail("font '" + preferred.string() + "' is not a file");
     }
     std::optional<std::filesystem::path> found;
     if (FcInit()) {
@@ -159,9 +154,8 @@ std::optional<std::filesystem::path> FindFont(const std::filesystem::path& prefe
     if (!found && std::filesystem::is_regular_file("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"))
         found = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     if (!found)
-        error =
-            "no font found: install fonts-dejavu-core (and fontconfig) or set SINKHOLE_FONT to a .ttf file";
-    return found;
+        return Fail("no font found: install fonts-dejavu-core (and fontconfig) or set SINKHOLE_FONT to a .ttf file");
+    return *found;
 }
 
 } // namespace sinkhole::render

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/core/result.h"
 
 namespace sinkhole::render {
 
@@ -22,10 +23,9 @@ struct GlyphQuad {
 
 class GlyphAtlas {
 public:
-    /// Bakes Latin-1 (32 to 255) from a TrueType file at `pixelHeight` pixels. Null with `error` set to
-    /// one line naming the file when it cannot be read or is not a font.
-    static std::unique_ptr<GlyphAtlas> Load(const std::filesystem::path& fontFile, std::string& error,
-                                            float pixelHeight = 48);
+    /// Bakes Latin-1 (32 to 255) from a TrueType file at `pixelHeight` pixels; fails with one line naming
+    /// the file when it cannot be read or is not a font.
+    static Result<std::unique_ptr<GlyphAtlas>> Load(const std::filesystem::path& fontFile, float pixelHeight = 48);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -59,9 +59,9 @@ private:
 };
 
 /// Where the font comes from: `SINKHOLE_FONT` when set, else `preferred` when not empty, else the
-/// system's sans-serif bold (DejaVu Sans from fonts-dejavu-core) found through fontconfig. Nothing,
-/// with `error` saying what to install or set, when there is none.
-std::optional<std::filesystem::path> FindFont(const std::filesystem::path& preferred, std::string& error);
+/// system's sans-serif bold (DejaVu Sans from fonts-dejavu-core) found through fontconfig. Fails, saying
+/// what to install or set, when there is none.
+Result<std::filesystem::path> FindFont(const std::filesystem::path& preferred);
 
 /// Splits UTF-8 into code points; a malformed byte reads as '?'.
 uint32_t NextCodepoint(std::string_view text, size_t& i);

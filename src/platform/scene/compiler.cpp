@@ -13,7 +13,13 @@ namespace {
 using ojson = nlohmann::ordered_json;
 using json = nlohmann::json;
 
-constexpr size_t kMaxCopies = 1000000; // guards memory against a mistyped count, not a design limit
+// Limits far above any real level (the shipped ones make under 3,000 objects, nest objects under 12
+// deep and prefabs under 4 deep). They keep a mistyped count or a runaway nesting from exhausting the
+// memory or the stack, and `check` and the loader refuse the same files (docs/scene-format.md).
+constexpr size_t kMaxObjects =
+    20000;                          // objects one scene or prefab makes, prefab contents and copies included
+constexpr int kMaxObjectDepth = 64; // parents above the deepest object
+constexpr size_t kMaxPrefabNesting = 8; // prefabs inside prefabs
 
 FieldInfo Describing(FieldKind kind) {
     FieldInfo f;
@@ -136,6 +142,19 @@ public:
 private:
     // --- objects -----------------------------------------------------------------------------------
 
+    // Whether `more` objects still fit; the first entry past the limit is reported, later ones quietly
+    // dropped (the file does not load anyway).
+    bool Room(size_t more, const std::string& place) {
+        if (nodes_.size() + more <= kMaxObjects) return true;
+        if (!overflowed_)
+            sink_.Add(place,
+                      "the file makes more than " + std::to_string(kMaxObjects) +
+                          " objects (prefab contents and repeated copies included); expected at most " +
+                          std::to_string(kMaxObjects));
+        overflowed_ = true;
+        return false;
+    }
+
     void Entry(const ojson& o, int parent, const std::string& placeBase, const std::string& scope) {
         if (!o.is_object()) return sink_.Add(placeBase, "expected an object");
         const std::string id = IdOf(o, placeBase);
@@ -158,6 +177,7 @@ private:
         const std::string place0 = nodes_[a].place;
         const size_t idsEnd = idOrder_.size();
         for (size_t i = 1; i < positions->size(); ++i) {
+            if (!Room(b - a, placeBase + ".repeat")) break;
             const std::string suffix = " (" + std::to_string(i) + ")";
             const int base = AppendNodes(nodes_, a, b, parent);
             NodePlan& root = nodes_[static_cast<size_t>(base)];
@@ -200,6 +220,7 @@ private:
         if (o.contains("overrides"))
             sink_.Add(placeBase + ".overrides", "overrides belong to prefab instances");
 
+        if (!Room(1, placeBase)) return -1;
         const int index = static_cast<int>(nodes_.size());
         nodes_.emplace_back();
         nodes_.back().parent = parent;
@@ -237,6 +258,14 @@ private:
                 chain += *it + " -> ";
             return sink_.Add(at, "prefab cycle: " + chain + rel), -1;
         }
+        if (stack.size() > kMaxPrefabNesting) {
+            std::string chain;
+            for (const std::string& open : stack)
+                chain += open + " -> ";
+            return sink_.Add(at, "prefabs nested more than " + std::to_string(kMaxPrefabNesting) +
+                                     " deep: " + chain + rel),
+                   -1;
+        }
         std::error_code ec;
         if (!std::filesystem::is_regular_file(lib_.root() / rel, ec))
             return sink_.Add(at, "prefab file '" + rel + "' does not exist under the content root"), -1;
@@ -245,7 +274,7 @@ private:
             return sink_.Add(at, "'" + rel + "' is a scene, not a prefab"), -1;
         if (!prefab.ok())
             return sink_.Add(at, "prefab '" + rel + "' does not load: " + prefab.problems.front().Line()), -1;
-        if (prefab.plan.nodes.empty()) return -1;
+        if (prefab.plan.nodes.empty() || !Room(prefab.plan.nodes.size(), placeBase)) return -1;
 
         const int base = AppendNodes(prefab.plan.nodes, 0, prefab.plan.nodes.size(), parent);
         NodePlan& root = nodes_[static_cast<size_t>(base)];
@@ -367,9 +396,12 @@ private:
             return sink_.Add(place + ".count", "expected a count of at least 1, or [nx, ny, nz]"),
                    std::nullopt;
         const bool grid = c.is_array();
-        if (n[0] > static_cast<int64_t>(kMaxCopies) || n[1] > static_cast<int64_t>(kMaxCopies) ||
-            n[2] > static_cast<int64_t>(kMaxCopies) || n[0] * n[1] * n[2] > static_cast<int64_t>(kMaxCopies))
-            return sink_.Add(place + ".count", "more than " + std::to_string(kMaxCopies) + " copies"),
+        if (n[0] > static_cast<int64_t>(kMaxObjects) || n[1] > static_cast<int64_t>(kMaxObjects) ||
+            n[2] > static_cast<int64_t>(kMaxObjects) ||
+            n[0] * n[1] * n[2] > static_cast<int64_t>(kMaxObjects))
+            return sink_.Add(place + ".count", "more than " + std::to_string(kMaxObjects) +
+                                                   " copies; expected at most " +
+                                                   std::to_string(kMaxObjects)),
                    std::nullopt;
         out.reserve(static_cast<size_t>(n[0] * n[1] * n[2]));
         for (int64_t z = 0; z < n[2]; ++z)
@@ -476,6 +508,7 @@ private:
             }
             auto value = ParseFieldValue(*f, json(it.value()), lib_.types(), sink_, p, lib_.Scratch(*c.type));
             if (!value) continue;
+            if (!f->rule.empty()) CheckNames(*f, it.value(), p);
             auto existing = std::find_if(c.fields.begin(), c.fields.end(),
                                          [&](const FieldSetting& s) { return s.field == f; });
             if (existing != c.fields.end())
@@ -483,6 +516,19 @@ private:
             else
                 c.fields.push_back({f, std::move(*value)});
         }
+    }
+
+    // The names a field holds (a string, or the strings of a list) against the registry's rule.
+    void CheckNames(const FieldInfo& f, const ojson& value, const std::string& place) {
+        const NameRule* rule = lib_.types().FindRule(f.rule);
+        if (!rule) return;
+        auto check = [&](const ojson& v, const std::string& at) {
+            if (!v.is_string() || v.get_ref<const std::string&>().empty()) return;
+            if (auto problem = (*rule)(lib_.root(), v.get<std::string>())) sink_.Add(at, *problem);
+        };
+        if (!value.is_array()) return check(value, place);
+        for (size_t i = 0; i < value.size(); ++i)
+            check(value[i], place + "[" + std::to_string(i) + "]");
     }
 
     // "Type" or "Type#k": the k-th component of that type on the node, or -1.
@@ -577,6 +623,7 @@ private:
     // --- references ----------------------------------------------------------------------------------
 
     void Finish(bool isScene) {
+        CheckDepth();
         for (NodePlan& n : nodes_)
             for (ComponentPlan& c : n.components)
                 ForEachRef(c, [&](RefValue& r, const FieldSetting& s, RefRole role, BindingValue* b) {
@@ -585,6 +632,20 @@ private:
                 });
         out_.plan.Finalise();
         if (isScene) CheckRequired();
+    }
+
+    // Nodes come depth first, each after its parent, so one pass finds every depth.
+    void CheckDepth() {
+        std::vector<int> depth(nodes_.size(), 0);
+        for (size_t i = 0; i < nodes_.size(); ++i) {
+            const int parent = nodes_[i].parent;
+            depth[i] = parent >= 0 ? depth[static_cast<size_t>(parent)] + 1 : 0;
+            if (depth[i] > kMaxObjectDepth)
+                return sink_.Add(nodes_[i].place, "objects nested more than " +
+                                                      std::to_string(kMaxObjectDepth) +
+                                                      " deep (prefab contents included); expected at most " +
+                                                      std::to_string(kMaxObjectDepth));
+        }
     }
 
     int FirstFitting(int node, const TypeInfo& type) {
@@ -723,6 +784,7 @@ private:
     ProblemSink sink_;
     std::unordered_map<std::string, std::string> idPlaces_;
     std::vector<std::pair<std::string, IdTarget>> idOrder_;
+    bool overflowed_ = false;
 };
 
 } // namespace

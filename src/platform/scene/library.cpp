@@ -1,10 +1,10 @@
 #include "platform/scene/library.h"
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "platform/core/component.h"
+#include "platform/core/json_read.h"
 #include "platform/core/object.h"
 
 namespace sinkhole {
@@ -18,23 +18,10 @@ std::optional<nlohmann::ordered_json> ReadContentJson(const fs::path& file, Prob
     }
     std::ostringstream text;
     text << in.rdbuf();
-    try {
-        return nlohmann::ordered_json::parse(text.str(), nullptr, true, /*ignore_comments=*/true);
-    } catch (const nlohmann::json::parse_error& e) {
-        // The parser's text reads "[json.exception.parse_error.101] parse error at line L, column C: why".
-        const std::string what = e.what();
-        int line = 0, column = 0;
-        const auto at = what.find("at line ");
-        if (at != std::string::npos &&
-            std::sscanf(what.c_str() + at, "at line %d, column %d", &line, &column) == 2) {
-            const auto colon = what.find(": ", at);
-            sink.Add("line " + std::to_string(line) + ", column " + std::to_string(column),
-                     "malformed JSON: " + (colon == std::string::npos ? what : what.substr(colon + 2)));
-        } else {
-            sink.Add("file", std::string("malformed JSON: ") + what);
-        }
-        return std::nullopt;
-    }
+    JsonError error;
+    if (auto doc = ParseOrderedJson(text.str(), error, /*comments=*/true)) return doc;
+    sink.Add(error.place, "malformed JSON: " + error.message);
+    return std::nullopt;
 }
 
 bool IsContentPath(std::string_view path) {

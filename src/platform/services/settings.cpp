@@ -9,6 +9,7 @@
 #include <limits>
 #include <sstream>
 
+#include "platform/core/json_read.h"
 #include "platform/services/services.h"
 
 namespace sinkhole {
@@ -95,20 +96,6 @@ Problem ReadInto(const Json& doc, Settings& s) {
     return std::nullopt;
 }
 
-// Line and column of a byte offset, for a parse error that must not quote the file.
-std::string Place(const std::string& text, size_t byte) {
-    size_t line = 1, column = 1;
-    for (size_t i = 0; i + 1 < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
 struct Parsed {
     Settings settings;
     Problem problem;
@@ -116,13 +103,14 @@ struct Parsed {
 
 Parsed Parse(const std::string& text) {
     Parsed out;
-    Json doc;
-    try {
-        doc = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        out.problem = "not valid JSON (" + Place(text, e.byte) + ")";
+    JsonError error;
+    std::optional<Json> parsed = ParseOrderedJson(text, error);
+    if (!parsed) {
+        // The summary, not the message: the file holds the secret key, and no part of it is quoted.
+        out.problem = "not valid JSON (" + error.place + ": " + error.summary + ")";
         return out;
     }
+    Json& doc = *parsed;
     out.problem = ReadInto(doc, out.settings);
     if (out.problem)
         out.settings = Settings{};

@@ -100,10 +100,20 @@ std::optional<Stored> Find(Store::Impl& impl, std::string_view key) {
     return std::nullopt;
 }
 
-// Runs one prepared write as its own transaction (autocommit): durable on return, or undone whole.
+// Runs one prepared write as its own transaction (autocommit): durable on return, or undone whole. A store
+// that cannot be written (a read-only file, a full disk) fails every write of the session alike: the first
+// failure says that progress cannot be saved, the ones after it are quiet until a write works again.
 void Write(Store::Impl& impl, sqlite3_stmt* st, std::string_view key, const char* what) {
     StatementScope scope{st};
-    if (sqlite3_step(st) != SQLITE_DONE) ReportFailure(impl, what, key, sqlite3_errmsg(impl.db));
+    if (sqlite3_step(st) == SQLITE_DONE) {
+        impl.writesFailing = false;
+        return;
+    }
+    if (impl.writesFailing) return;
+    impl.writesFailing = true;
+    const std::string reason =
+        std::string(sqlite3_errmsg(impl.db)) + "; progress cannot be saved (the game goes on without saving)";
+    ReportFailure(impl, what, key, reason.c_str());
 }
 
 void Put(Store::Impl& impl, std::string_view key, Store::Type type, auto bindValue) {

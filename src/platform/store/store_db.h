@@ -23,6 +23,7 @@ struct Store::Impl {
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* remove = nullptr;
     sqlite3_stmt* list = nullptr;
+    bool writesFailing = false; // the last write failed and said so
 };
 
 // Prepares the statements the store uses; false (with SQLite's reason in `why`) when the tables are not

@@ -141,6 +141,10 @@ bool Ui::IsPointerOverGameObject(int pointerId) const {
     return TopmostAt(p) != nullptr;
 }
 
+bool Ui::TouchBeganOverControl(int fingerId) const {
+    return std::find(controlTouches_.begin(), controlTouches_.end(), fingerId) != controlTouches_.end();
+}
+
 std::optional<Vec2> Ui::ClickPoint(std::string_view objectName) const {
     Layout();
     for (auto it = elements_.rbegin(); it != elements_.rend(); ++it)
@@ -159,6 +163,13 @@ std::optional<ScreenRect> Ui::ScreenRectOf(const GameObject& object) const {
 
 void Ui::HandlePointer() {
     Layout();
+    // Touches are remembered from the frame they begin until the frame after they are lifted.
+    std::erase_if(controlTouches_, [this](int finger) { return input_.FindTouch(finger) == nullptr; });
+    for (int i = 0; i < input_.touchCount(); ++i) {
+        const Touch& t = input_.GetTouch(i);
+        if (t.phase == TouchPhase::Began && TopmostAt(t.position) && !TouchBeganOverControl(t.fingerId))
+            controlTouches_.push_back(t.fingerId);
+    }
     const Vec2 at = input_.mousePosition();
     // A release and a new press can share a frame (never a press and its own release), so the
     // release of the earlier press is handled first.

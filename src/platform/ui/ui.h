@@ -63,6 +63,9 @@ public:
     /// Whether the mouse pointer (-1), or the touch with that finger id, is over an element that takes
     /// the pointer. False for a finger id that touches nothing in this frame.
     bool IsPointerOverGameObject(int pointerId = -1) const;
+    /// Whether the touch with that finger id began over an element that takes the pointer: such a touch
+    /// belongs to the interface until it is lifted, even once the control under it has hidden itself.
+    bool TouchBeganOverControl(int fingerId) const;
     /// The pixel centre of the active interface element of that object name (the topmost when several
     /// share it), or nothing.
     std::optional<Vec2> ClickPoint(std::string_view objectName) const;
@@ -97,6 +100,7 @@ private:
     mutable std::vector<UiElement> elements_;
     std::vector<Ref<Text>> texts_;
     Ref<Button> pressed_;
+    std::vector<int> controlTouches_; ///< finger ids of touches that began over a control
 };
 
 /// Emplaces the interface module in `world` (installing the input module first when it is missing),

@@ -29,7 +29,7 @@ TEST(AudioSource, ClipFileProblemsNameFileAndPlace) {
         const char* expected; ///< the start of the message
     };
     const Case cases[] = {
-        {"{", "sounds.json:1: expected JSON"},
+        {"{", "sounds.json:line 1, column 2: expected JSON"},
         {R"({"clip": []})", "sounds.json:/: expected an object with an array \"clips\""},
         {R"({"clips": [{"length": 1}]})", "sounds.json:/clips/0/name:"},
         {R"({"clips": [{"name": "A", "length": 1}, {"name": "B", "length": -1}]})",

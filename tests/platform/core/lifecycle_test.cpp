@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/world.h"
-#include "support/test_world.h"
 #include "recorder.h"
+#include "support/test_world.h"
 
 using namespace sinkhole;
 using test::FunctionScenes;
@@ -45,8 +45,8 @@ TEST(Lifecycle, SceneLoadAwakesAndEnablesInFileOrderThenStartsOnTheNextFrame) {
     EXPECT_EQ(j.lines, (Lines{"A.Awake", "A.OnEnable", "A1.Awake", "A1.OnEnable", "B.Awake"}));
     j.Clear();
     t.Frames(1);
-    EXPECT_EQ(j.lines, (Lines{"A.Start", "A1.Start", "A.FixedUpdate", "A1.FixedUpdate", "A.Update", "A1.Update",
-                              "A.LateUpdate", "A1.LateUpdate"}));
+    EXPECT_EQ(j.lines, (Lines{"A.Start", "A1.Start", "A.FixedUpdate", "A1.FixedUpdate", "A.Update",
+                              "A1.Update", "A.LateUpdate", "A1.LateUpdate"}));
 }
 
 TEST(Lifecycle, ExecutionOrderRunsLowerOrdersFirstWithinEachCallback) {
@@ -138,9 +138,9 @@ TEST(Lifecycle, DestroyWaitsForTheEndOfTheFrameAndSilencesTheComponent) {
     j.Clear();
     t.Frames(1);
     // Victim and its child updated before the killer; after the request they get only disable and destroy.
-    EXPECT_EQ(j.lines, (Lines{"Victim.FixedUpdate", "Child.FixedUpdate", "Killer.FixedUpdate", "Victim.Update",
-                              "Child.Update", "Killer.Update", "Killer.LateUpdate", "Victim.OnDisable",
-                              "Child.OnDisable", "Victim.OnDestroy", "Child.OnDestroy"}));
+    EXPECT_EQ(j.lines, (Lines{"Victim.FixedUpdate", "Child.FixedUpdate", "Killer.FixedUpdate",
+                              "Victim.Update", "Child.Update", "Killer.Update", "Killer.LateUpdate",
+                              "Victim.OnDisable", "Child.OnDisable", "Victim.OnDestroy", "Child.OnDestroy"}));
     EXPECT_FALSE(victimRef.IsAlive());
     EXPECT_EQ(t.world.roots().size(), 1u);
 }
@@ -163,7 +163,8 @@ TEST(Lifecycle, SceneLoadIsDeferredAndRefsOfTheOldSceneReadAsAbsent) {
     test::TestWorld t;
     FunctionScenes scenes;
     Ref<Recorder> first;
-    scenes.scenes.push_back([&](World& w) { first = Ref<Recorder>(AddRecorder(w.CreateObject("First"), j)); });
+    scenes.scenes.push_back(
+        [&](World& w) { first = Ref<Recorder>(AddRecorder(w.CreateObject("First"), j)); });
     scenes.scenes.push_back([&](World& w) { AddRecorder(w.CreateObject("Second"), j); });
     t.world.SetSceneSource(&scenes);
     ASSERT_TRUE(t.world.LoadNow(0));
@@ -225,7 +226,8 @@ TEST(Lifecycle, DestroyingAnObjectThatNeverWokeLeavesNothingBehindInTheUpdateLis
     t.world.Destroy(sleeper);
     t.Frames(1);
     // Components created later are merged into the same sorted lists; a freed entry would be read here.
-    for (int i = 0; i < 50; ++i) AddRecorder(t.world.CreateObject("Later" + std::to_string(i)), j);
+    for (int i = 0; i < 50; ++i)
+        AddRecorder(t.world.CreateObject("Later" + std::to_string(i)), j);
     t.Frames(2);
     EXPECT_EQ(std::count(j.lines.begin(), j.lines.end(), "Sleeper.OnDestroy"), 0) << "it never woke";
     EXPECT_EQ(std::count(j.lines.begin(), j.lines.end(), "Later49.Update"), 2);
@@ -238,4 +240,39 @@ TEST(Lifecycle, ComponentIsFoundByTheTypeNameScenesUse) {
     Recorder& r = AddRecorder(o, j);
     EXPECT_EQ(o.GetComponentByTypeName(r.type().name), &r);
     EXPECT_EQ(o.GetComponentByTypeName("NoSuchType"), nullptr);
+}
+
+namespace {
+// Calls LoadNow from the callback it is told to, the way a component mistaking it for RequestLoad would.
+struct LoadsNow : Component {
+    int from = 0; // 0 Awake, 1 Update
+    bool loaded = true;
+    void Awake() override {
+        if (from == 0) loaded = world().LoadNow(1);
+    }
+    void Update() override {
+        if (from == 1) loaded = world().LoadNow(1);
+    }
+};
+} // namespace
+
+// A load frees the component lists that a frame (or a load's own awake pass) is walking.
+TEST(Lifecycle, LoadNowIsRefusedDuringAFrameOrALoadAndNamesRequestLoad) {
+    for (int from : {0, 1}) {
+        test::TestWorld t;
+        FunctionScenes scenes;
+        scenes.scenes.push_back([from](World& w) {
+            for (int i = 0; i < 3; ++i)
+                w.CreateObject("Loader" + std::to_string(i)).AddComponent<LoadsNow>().from = from;
+        });
+        scenes.scenes.push_back([](World& w) { w.CreateObject("Other"); });
+        t.world.SetSceneSource(&scenes);
+        ASSERT_TRUE(t.world.LoadNow(0));
+        t.Frames(1);
+        EXPECT_EQ(t.world.activeSceneIndex(), 0) << "from " << from;
+        for (LoadsNow* l : t.world.FindObjectsOfType<LoadsNow>())
+            EXPECT_FALSE(l->loaded);
+        EXPECT_EQ(t.log->CountContaining("use RequestLoad"), 3u);
+        EXPECT_TRUE(t.world.LoadNow(1)) << "between frames it loads";
+    }
 }

@@ -26,8 +26,8 @@ struct Fixture {
     Fixture() {
         InstallInput(t.world).SetScreenSize(540, 960);
         InstallUi(t.world);
-        std::string error;
-        if (auto font = FindFont({}, error)) atlas = GlyphAtlas::Load(*font, error);
+        if (auto font = FindFont({}))
+            if (auto loaded = GlyphAtlas::Load(*font)) atlas = std::move(loaded).value();
         builder = std::make_unique<FrameBuilder>(meshes, atlas.get());
         // High above the items' grid, looking straight down on all of it.
         GameObject& cam = t.world.CreateObject("Camera");

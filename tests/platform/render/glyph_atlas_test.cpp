@@ -9,10 +9,10 @@ using namespace sinkhole::render;
 
 namespace {
 std::unique_ptr<GlyphAtlas> SystemAtlas() {
-    std::string error;
-    auto font = FindFont({}, error);
+    auto font = FindFont({});
     if (!font) return nullptr;
-    return GlyphAtlas::Load(*font, error);
+    auto atlas = GlyphAtlas::Load(*font);
+    return atlas ? std::move(atlas).value() : nullptr;
 }
 } // namespace
 
@@ -63,18 +63,19 @@ TEST(GlyphAtlas, DecodesUtf8AndReadsMalformedBytesAsQuestionMarks) {
 }
 
 TEST(GlyphAtlas, AMissingOrBrokenFontIsOneClearLine) {
-    std::string error;
-    EXPECT_EQ(GlyphAtlas::Load("/nonexistent/font.ttf", error), nullptr);
-    EXPECT_NE(error.find("/nonexistent/font.ttf"), std::string::npos);
-    EXPECT_EQ(GlyphAtlas::Load(__FILE__, error), nullptr);
-    EXPECT_NE(error.find("not a TrueType font"), std::string::npos);
+    const auto missing = GlyphAtlas::Load("/nonexistent/font.ttf");
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.error().find("/nonexistent/font.ttf"), std::string::npos);
+    const auto notAFont = GlyphAtlas::Load(__FILE__);
+    ASSERT_FALSE(notAFont);
+    EXPECT_NE(notAFont.error().find("not a TrueType font"), std::string::npos);
 
-    error.clear();
     setenv("SINKHOLE_FONT", "/nonexistent/chosen.ttf", 1);
-    EXPECT_FALSE(FindFont({}, error));
+    const auto chosen = FindFont({});
     unsetenv("SINKHOLE_FONT");
-    EXPECT_NE(error.find("SINKHOLE_FONT"), std::string::npos);
-    error.clear();
-    EXPECT_FALSE(FindFont("/nonexistent/preferred.ttf", error));
-    EXPECT_NE(error.find("preferred.ttf"), std::string::npos);
+    ASSERT_FALSE(chosen);
+    EXPECT_NE(chosen.error().find("SINKHOLE_FONT"), std::string::npos);
+    const auto preferred = FindFont("/nonexistent/preferred.ttf");
+    ASSERT_FALSE(preferred);
+    EXPECT_NE(preferred.error().find("preferred.ttf"), std::string::npos);
 }

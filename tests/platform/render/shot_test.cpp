@@ -53,23 +53,24 @@ protected:
     void SetUp() override {
         if (!SINKHOLE_HAVE_XVFB) GTEST_SKIP() << "xvfb-run is missing";
         std::ostringstream err;
-        int code = 0;
-        run = app::Run::Start(FixtureOptions(::testing::UnitTest::GetInstance()->current_test_info()->name()),
-                              err, code);
-        ASSERT_TRUE(run) << err.str();
+        auto started =
+            app::Run::Start(FixtureOptions(::testing::UnitTest::GetInstance()->current_test_info()->name()), err);
+        ASSERT_TRUE(started) << err.str();
+        run = std::move(started).value();
         while (run->Step()) {
         }
         WindowOptions wo;
         wo.visible = false;
         wo.allowOffscreenDriver = true;
-        GlWindow::Failure failure;
-        std::string error;
-        window = GlWindow::Open(wo, failure, error);
-        ASSERT_TRUE(window) << error;
-        renderer = GlRenderer::Create({}, error);
-        ASSERT_TRUE(renderer) << error;
-        target = OffscreenTarget::Create(kW, kH, error);
-        ASSERT_TRUE(target) << error;
+        auto opened = GlWindow::Open(wo);
+        ASSERT_TRUE(opened) << opened.error().message;
+        window = std::move(opened).value();
+        auto made = GlRenderer::Create({});
+        ASSERT_TRUE(made) << made.error();
+        renderer = std::move(made).value();
+        auto framebuffer = OffscreenTarget::Create(kW, kH);
+        ASSERT_TRUE(framebuffer) << framebuffer.error();
+        target = std::move(framebuffer).value();
         target->Bind();
     }
     void Draw() {

@@ -201,7 +201,7 @@ TEST(Store, AFileHeldByAnotherProcessIsWaitedForNotSetAside) {
     EXPECT_EQ(store->GetInt("Level"), 3);
 }
 
-TEST(Store, AFailedWriteIsReportedOnceAndKeepsTheOldValue) {
+TEST(Store, FailingWritesSayOnceThatProgressCannotBeSavedAndKeepTheOldValue) {
     test::TempFolder tmp;
     const fs::path file = tmp.path() / "store.db";
     auto store = OpenOrFail(file);
@@ -217,13 +217,28 @@ TEST(Store, AFailedWriteIsReportedOnceAndKeepsTheOldValue) {
         [&] { store->SetString("Level", "five"); },
         [&] { store->DeleteKey("Level"); },
     };
-    for (const auto& write : writes) {
-        testing::internal::CaptureStderr();
-        write();
-        std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-        EXPECT_NE(err.find("'Level'"), std::string::npos) << err;
-        EXPECT_NE(err.find(file.string()), std::string::npos) << err;
-        EXPECT_EQ(store->GetEntry("Level")->text, "4");
-    }
+    // A read-only store fails every write of the session: one line for the first, quiet after it.
+    for (int round = 0; round < 3; ++round)
+        for (size_t i = 0; i < std::size(writes); ++i) {
+            testing::internal::CaptureStderr();
+            writes[i]();
+            std::string err = testing::internal::GetCapturedStderr();
+            const bool first = round == 0 && i == 0;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), first ? 1 : 0) << err;
+            if (first) {
+                EXPECT_NE(err.find("'Level'"), std::string::npos) << err;
+                EXPECT_NE(err.find(file.string()), std::string::npos) << err;
+                EXPECT_NE(err.find("progress cannot be saved"), std::string::npos) << err;
+            }
+            EXPECT_EQ(store->GetEntry("Level")->text, "4");
+        }
+    // Once writing works again, the next failure is said again.
+    RunSql(file, "DROP TRIGGER no_insert;");
+    store->SetInt("Level", 6);
+    EXPECT_EQ(store->GetInt("Level"), 6);
+    RunSql(file,
+           "CREATE TRIGGER no_insert BEFORE INSERT ON entries BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    testing::internal::CaptureStderr();
+    store->SetInt("Level", 7);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("progress cannot be saved"), std::string::npos);
 }

@@ -1,0 +1,168 @@
+// Bad files, bad stored values and bad options, as a new user meets them: one located line and exit 2,
+// never a crash, a hang or silence.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "run_game.h"
+
+using namespace sinkhole::e2e;
+namespace fs = std::filesystem;
+
+namespace {
+const fs::path kShipped = fs::path(SINKHOLE_TEST_FIXTURES) / "../../levels";
+
+// A copy of the shipped content with one file's text changed.
+void CopyWith(const TempFolder& tmp, const std::string& file,
+              const std::function<std::string(std::string)>& edit) {
+    fs::copy(kShipped, tmp / "levels", fs::copy_options::recursive);
+    WriteText(tmp / "levels" / file, edit(ReadText(tmp / "levels" / file)));
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+} // namespace
+
+// What `check` refuses does not load, with the same located line; what loads passes `check`.
+TEST(BrokenContent, CheckAndRunRefuseItAlikeWithAFileAndAPlace) {
+    struct Case {
+        const char* what;
+        const char* file;
+        std::function<std::string(std::string)> edit;
+        const char* fragment; // in check's output and in run's one line
+    };
+    const std::string deep = std::string(600, '[') + std::string(600, ']');
+    const Case cases[] = {
+        {"a number too large for a double", "prefabs/enemy.json",
+         [](std::string t) { return Replace(t, "\"mass\": 2", "\"mass\": 1e999"); },
+         "prefabs/enemy.json:line 8"},
+        {"in an animation clip", "anim/enemy_run.clip.json",
+         [](std::string t) { return Replace(t, "{", "{ \"length2\": 1e999, "); },
+         "anim/enemy_run.clip.json:line"},
+        {"children nested 600 deep", "scenes/level01.json",
+         [](std::string t) {
+             std::string nest;
+             for (int i = 0; i < 600; ++i)
+                 nest += "{\"name\": \"n\", \"children\": [";
+             nest += "{\"name\": \"leaf\"}";
+             for (int i = 0; i < 600; ++i)
+                 nest += "]}";
+             return Replace(t, "\"objects\": [", "\"objects\": [" + nest + ",");
+         },
+         "nested deeper than 64"},
+        {"a field value nested deep", "prefabs/enemy.json",
+         [deep](std::string t) { return Replace(t, "\"mass\": 2", "\"mass\": " + deep); },
+         "nested deeper than 64"},
+        {"100,000 copies", "scenes/level01.json",
+         [](std::string t) {
+             return Replace(t, "\"objects\": [",
+                            "\"objects\": [{\"name\": \"Many\", \"repeat\": {\"count\": 100000}},");
+         },
+         "scenes/level01.json:objects[0].repeat.count: more than 20000"},
+        {"1000 x 1000 copies", "scenes/level01.json",
+         [](std::string t) {
+             return Replace(t, "\"objects\": [",
+                            "\"objects\": [{\"name\": \"Grid\", \"repeat\": {\"count\": [1000, 1000, 1]}},");
+         },
+         "objects[0].repeat.count: more than 20000"},
+        {"a controller outside the root", "prefabs/enemy.json",
+         [](std::string t) { return Replace(t, "anim/enemy.controller.json", "../enemy.controller.json"); },
+         "Animator.controller: controller '../enemy.controller.json' does not load"},
+        {"a missing controller", "prefabs/enemy.json",
+         [](std::string t) { return Replace(t, "anim/enemy.controller.json", "anim/gone.controller.json"); },
+         "Animator.controller: controller 'anim/gone.controller.json' does not load"},
+        {"an unknown sound clip", "prefabs/player.json",
+         [](std::string t) { return Replace(t, "\"MagnetSFX\": \"Magnet\"", "\"MagnetSFX\": \"Nope\""); },
+         "MagnetSFX: no sound clip named 'Nope'"},
+        {"a broken clip", "anim/enemy_run.clip.json",
+         [](std::string t) { return Replace(t, "{", "{ \"bogus\": 1, "); }, "anim/enemy_run.clip.json:bogus"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder tmp;
+        CopyWith(tmp, c.file, c.edit);
+        const RunResult check = RunSinkhole({"check", "--levels", (tmp / "levels").string()});
+        EXPECT_EQ(check.exitCode, 1) << check.output;
+        EXPECT_NE(check.output.find(c.fragment), std::string::npos) << check.output;
+        const RunResult run =
+            RunSinkhole({"run", "--levels", (tmp / "levels").string(), "--data-dir", (tmp / "data").string(),
+                         "--scene", "1", "--seconds", "2", "--strict"});
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        EXPECT_NE(run.output.find(c.fragment), std::string::npos) << run.output;
+    }
+}
+
+// Notices of the set-up reach standard error and the --log file, once each.
+TEST(BrokenDataFolder, EveryNoticeOfTheSetUpIsSaidOnceAndTheGamePlays) {
+    struct Case {
+        const char* what;
+        const char* file;
+        std::string text;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"a settings number too large", "settings.json", "{\"sound\": 1e999}",
+         "a number too large for a double"},
+        {"settings nested 20,000 deep", "settings.json", std::string(20000, '[') + std::string(20000, ']'),
+         "nested deeper than 64"},
+        {"settings values of the wrong type", "settings.json", "{\"sound\": \"loud\"}",
+         "sound: expected true or false"},
+        {"an unreadable store", "store.db", "not a database at all, not even close to one", "kept it as"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder tmp;
+        fs::create_directories(tmp / "data");
+        WriteText(tmp / "data" / c.file, c.text);
+        const RunResult r = RunSinkhole({"run", "--data-dir", (tmp / "data").string(), "--seconds", "1",
+                                         "--log", (tmp / "log.txt").string()});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(Count(r.output, c.fragment), 1u) << r.output;
+        EXPECT_EQ(Count(ReadText(tmp / "log.txt"), c.fragment), 1u);
+    }
+}
+
+TEST(BadOptions, EachExitsTwoWithOneClearLine) {
+    TempFolder tmp;
+    const std::string data = (tmp / "data").string();
+    struct Case {
+        std::vector<std::string> args;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {{"run", "--seconds", "inf"}, "--seconds"},
+        {{"run", "--seconds", "1e400"}, "--seconds"},
+        {{"run", "--scene", "-1"}, "--scene"},
+        {{"run", "--input", tmp.path().string()}, "--input"},
+        {{"run", "--input", "/dev/null"}, "--input"},
+        {{"run", "--report", (tmp / "no/such/folder/r.json").string()}, "--report"},
+        {{"run", "--seed", "-1"}, "--seed"},
+        {{"run", "--autopilot="}, "--autopilot"},
+        {{"bench", "--seconds", "-1"}, "--seconds"},
+        {{"run", "--data-dir", data, "--until", "scene=999"}, "scene=999"},
+        {{"shot", "--out", (tmp / "big.png").string(), "--size", "16384x16384"}, "at most 8192x8192"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = RunSinkhole(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args[1] << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.fragment), std::string::npos) << r.output;
+        EXPECT_EQ(Count(r.output, "\n"), 1u) << r.output;
+    }
+    EXPECT_FALSE(fs::exists(tmp / "big.png"));
+}
+
+TEST(PlayOption, HelpSaysAWindowPlaysUntilItIsClosed) {
+    const RunResult r = RunSinkhole({"play", "--help"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.output.find("until the window is closed"), std::string::npos) << r.output;
+}
