@@ -111,7 +111,6 @@ PREFAB = {
     "bomb": ("prefabs/bomb.json", 0.0),
     "saw": ("prefabs/saw.json", 0.0),
 }
-POINTS = {"cube": 1, "ball": 1, "barrel": 2, "crate": 3, "enemy": 5, "sitting": 5}
 
 
 def grid(kind, nx, nz, x0, z0, dx=0.7, dz=1.2, ny=1, dy=0.5):
@@ -523,7 +522,6 @@ class Writer:
     def __init__(self, lv):
         self.lv = lv
         self.lines = []
-        self.counts = {"items": 0, "enemies": 0, "hazards": 0, "points": 0}
 
     def obj(self, value):
         self.lines.append("    " + js(value))
@@ -538,15 +536,6 @@ class Writer:
         x, z, h = self.lv.track.place(d, side)
         return vec(x, 0, z), vec(0, h, 0)
 
-    def count(self, kind, n):
-        if kind in ("cube", "ball", "barrel", "crate"):
-            self.counts["items"] += n
-        elif kind in ("enemy", "sitting"):
-            self.counts["enemies"] += n
-        else:
-            self.counts["hazards"] += n
-        self.counts["points"] += POINTS.get(kind, 0) * n
-
     def things(self, things):
         children = []
         for t in things:
@@ -554,7 +543,6 @@ class Writer:
             nx, ny, nz = t["n"]
             x0, z0 = t["start"]
             dx, dy, dz = t["step"]
-            self.count(t["kind"], nx * ny * nz)
             entry = {"prefab": prefab}
             if t["kind"] == "sitting":
                 entry["rotation"] = [0, 180, 0]
@@ -639,13 +627,7 @@ class Writer:
                 "PlayerBot": ref("robotBotTween"), "PlayerCam": ref("cams/runCam"), "FinalCam": ref("cams/rigCam")})
             player["Growth/Body"] = {"components": {"Damage": {"FillBar": ref("bossHud/playerFill", "Image")}}}
         player["Growth/Collector"] = {"components": {"Collector": collector}}
-        overrides = {}
-        for k, v in player.items():
-            if "/" in k or k == "ScoreLabel":
-                overrides[k] = v
-            else:
-                overrides[k] = v
-        self.obj({"prefab": "prefabs/player.json", "id": "player", "overrides": overrides})
+        self.obj({"prefab": "prefabs/player.json", "id": "player", "overrides": player})
         self.obj({"prefab": "prefabs/camera_rig.json", "id": "cams", "overrides": {
             "Main Camera": {"components": {"Camera": {"backgroundColor": look["sky"]}}},
             "CamAnchor": {"components": {"TrackFollower": {"track": ref("track"), "followSpeed": lv.speed},
@@ -679,7 +661,6 @@ class Writer:
                       "overrides": {"Plus": {"components": {"Door": {"Points": plus[0], "Scale": plus[1]}}},
                                     "Minus": {"components": {"Door": {"Points": minus[0], "Scale": minus[1]}}}}})
         for d, x, slide in lv.saws:
-            self.counts["hazards"] += 1
             position, rotation = self.on_track(d, x)
             if not slide:
                 self.obj({"prefab": "prefabs/saw.json", "position": position, "rotation": rotation})
@@ -696,7 +677,6 @@ class Writer:
             position, rotation = self.on_track(d)
             self.obj({"prefab": TOYS[kind], "position": position, "rotation": rotation})
         for d, n, x0, dx, speed in lv.fleeing:
-            self.count("enemy", n)
             position, rotation = self.on_track(d)
             fid = "flee%d" % int(d)
             self.obj({"name": "FleeingCrowd", "position": position, "rotation": [0, 0, 0],
@@ -762,9 +742,7 @@ class Writer:
     def text(self):
         lv = self.lv
         self.write()
-        body = []
-        for i, line in enumerate(self.lines):
-            body.append(line)
+        body = list(self.lines)
         # Commas between objects: every object line but the last gets one.
         obj_lines = [i for i, l in enumerate(body)
                      if (l.startswith("    {") and not l.endswith("[")) or l.startswith("    ] } } }")]
@@ -773,7 +751,6 @@ class Writer:
                 body[i] += ","
         if body[obj_lines[-1]].endswith(","):
             body[obj_lines[-1]] = body[obj_lines[-1]][:-1]
-        c = self.counts
         finale = "the robot duel, %d sockets" % lv.sockets if lv.finale == "duel" else "the boss"
         head = [
             "// Level %d, \"%s\": %s." % (lv.index, lv.name, lv.note),
