@@ -1,4 +1,4 @@
-// The `sinkhole` executable: play, run, shot, check, bench and store.
+// The `sinkhole` executable: play, run, shot, check, bench, map and store.
 #include <CLI/CLI.hpp>
 
 #include <charconv>
@@ -10,6 +10,8 @@
 
 #include "app/bench_command.h"
 #include "app/check_command.h"
+#include "app/level_table.h"
+#include "app/map_command.h"
 #include "app/options.h"
 #include "app/replay.h"
 #include "app/runner.h"
@@ -193,8 +195,19 @@ int main(int argc, char** argv) {
     std::string benchLevels;
     bench->add_option("--levels", benchLevels, "the content root");
     bench->add_option("--seconds", benchOptions.seconds, "game seconds per level at most (default 60)");
+    bool levelsTable = false;
+    bench->add_flag(
+        "--levels-table", levelsTable,
+        "instead: play every level with each autopilot and without steering, print the level table");
     bench->add_option("--rounds", benchOptions.rounds, "rounds of every level (default 5)")
         ->check(CLI::PositiveNumber);
+    CLI::App* map = app.add_subcommand("map", "a top-down picture of a whole level");
+    MapOptions mapOptions;
+    std::string mapOut, mapLevels, mapSize = "720x1280";
+    map->add_option("--out", mapOut, "the PNG file to write")->required();
+    map->add_option("--scene", mapOptions.scene, "the build index of the level (default 1)");
+    map->add_option("--size", mapSize, "the picture in pixels, WxH (default 720x1280)");
+    map->add_option("--levels", mapLevels, "the content root (default: the source tree's levels/)");
     app.add_subcommand("store",
                        "store list|get KEY|set KEY int|float|string VALUE|delete KEY [--data-dir DIR]");
 
@@ -224,7 +237,27 @@ int main(int argc, char** argv) {
             return kExitBadInput;
         }
         benchOptions.levels = benchLevels.empty() ? DefaultLevelsDir() : std::filesystem::path(benchLevels);
+        if (levelsTable) {
+            // A level's panel comes within two minutes of game time; the limit leaves it room.
+            const std::vector<LevelRow> rows =
+                MeasureLevels(benchOptions.levels, std::max(benchOptions.seconds, 150.0), std::cerr);
+            PrintLevelTable(rows, std::cout);
+            return rows.empty() ? kExitBadInput : kExitOk;
+        }
         return BenchCommand(benchOptions, std::cout, std::cerr);
+    }
+
+    if (*map) {
+        const auto size = ParseSize(mapSize);
+        if (!size) {
+            std::cerr << "sinkhole: --size: expected WxH with positive whole numbers, got '" << mapSize
+                      << "'\n";
+            return kExitBadInput;
+        }
+        mapOptions.width = size->first;
+        mapOptions.height = size->second;
+        mapOptions.levels = mapLevels.empty() ? DefaultLevelsDir() : std::filesystem::path(mapLevels);
+        return MapCommand(mapOptions, mapOut, std::cerr);
     }
 
     auto badInput = [](const std::string& problem) {

@@ -1,6 +1,7 @@
 #include "economy/economy.h"
 
 #include "economy/button_closer.h"
+#include "economy/coin_counter.h"
 #include "economy/score_manager.h"
 
 namespace sinkhole {
@@ -8,6 +9,7 @@ namespace sinkhole {
 void RegisterEconomyTypes(TypeRegistry& registry) {
     registry.Add<ScoreManager>();
     registry.Add<ButtonCloser>();
+    registry.Add<CoinCounter>();
 }
 
 } // namespace sinkhole

@@ -5,6 +5,7 @@
 #include "flow/finish_line.h"
 #include "flow/ga_script.h"
 #include "flow/hole_manager.h"
+#include "flow/level_title.h"
 
 namespace sinkhole {
 
@@ -15,6 +16,7 @@ void RegisterFlowTypes(TypeRegistry& registry) {
     registry.Add<MainMenuScript>();
     registry.Add<BossFightResult>();
     registry.Add<FinishLine>();
+    registry.Add<LevelTitle>();
 }
 
 } // namespace sinkhole

@@ -42,9 +42,11 @@ public:
     void Update() override;
     static void Reflect(TypeBuilder<HoleManager>& t);
 
+    /// The level number as the reports name it: the stored "Level" (1 when absent) in digits.
+    std::string LevelText() const;
+
 private:
     void StartRound();
-    std::string LevelText() const;
 };
 
 } // namespace sinkhole

@@ -7,7 +7,9 @@
 #include "pickups/doll.h"
 #include "pickups/door.h"
 #include "pickups/fx_close.h"
+#include "pickups/gate_sign.h"
 #include "pickups/ground.h"
+#include "pickups/hazard_sound.h"
 #include "pickups/kill_zone.h"
 #include "pickups/magnet.h"
 #include "pickups/map_fall_off.h"
@@ -28,6 +30,8 @@ void RegisterPickupsTypes(TypeRegistry& registry) {
     registry.Add<Collector>();
     registry.Add<Core>();
     registry.Add<Doll>();
+    registry.Add<HazardSound>();
+    registry.Add<GateSign>();
 }
 
 } // namespace sinkhole

@@ -1,11 +1,13 @@
 #include "player/player.h"
 
+#include "player/approach_call.h"
 #include "player/cam_spline_follow.h"
 #include "player/camera_follow.h"
 #include "player/cine_machine_lock_camera.h"
 #include "player/depth_cam.h"
 #include "player/player_movement.h"
 #include "player/player_scaler.h"
+#include "player/road_progress.h"
 
 namespace sinkhole {
 
@@ -16,6 +18,8 @@ void RegisterPlayerTypes(TypeRegistry& registry) {
     registry.Add<CamSplinefollow>();
     registry.Add<CineMachineLockCamera>();
     registry.Add<DepthCam>();
+    registry.Add<RoadProgress>();
+    registry.Add<ApproachCall>();
 }
 
 } // namespace sinkhole

@@ -51,6 +51,10 @@ void AudioManager::OnRoundStarted() {
 }
 
 void AudioManager::FinishLineCross() {
+    StopMusic();
+}
+
+void AudioManager::StopMusic() {
     if (!AudioSources.empty()) AudioSources.back()->Stop();
 }
 

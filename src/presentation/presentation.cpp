@@ -3,6 +3,7 @@
 #include "presentation/audio_manager.h"
 #include "presentation/level_complete_view.h"
 #include "presentation/level_fail_view.h"
+#include "presentation/start_hint.h"
 
 namespace sinkhole {
 
@@ -10,6 +11,7 @@ void RegisterPresentationTypes(TypeRegistry& registry) {
     registry.Add<AudioManager>();
     registry.Add<LevelCompleteView>();
     registry.Add<LevelFailView>();
+    registry.Add<StartHint>();
 }
 
 } // namespace sinkhole

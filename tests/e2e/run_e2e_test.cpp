@@ -114,20 +114,25 @@ TEST(RunEndToEnd, CollectOutplaysAvoidOnTheDemoLevel) {
     const int swallowable = CountTagged(kShippedLevels, kDemoLevel, {"Collectible", "Enemy"});
     ASSERT_GT(swallowable, 100) << "the demo level is meant to be full of things";
 
+    // Collect runs on; avoid, which gathers nothing, may be stopped for good by a battery toy and
+    // lose (its run then ends on that panel).
     std::map<std::string, Played> played;
     for (const std::string mode : {"collect", "avoid"}) {
         TempFolder tmp;
-        played[mode] =
-            Play(tmp, kShippedLevels,
-                 {"--scene", std::to_string(kDemoLevel), "--autopilot=" + mode, "--seconds", "28"});
+        played[mode] = Play(tmp, kShippedLevels,
+                            {"--scene", std::to_string(kDemoLevel), "--autopilot=" + mode, "--seconds", "28",
+                             "--until", "result"});
         const Played& p = played[mode];
-        ASSERT_EQ(p.run.exitCode, 0) << mode << ": " << p.run.output;
         EXPECT_EQ(OfType(p.events, "fault").size(), 0u) << mode;
-        EXPECT_EQ(OfType(p.events, "result").size(), 0u) << mode << " ran into a saw";
-        ASSERT_EQ(p.report["levels"].size(), 1u) << mode;
+        ASSERT_GE(p.report["levels"].size(), 1u) << mode;
     }
+    EXPECT_EQ(played["collect"].run.exitCode, 3)
+        << "collect runs 28 s without a panel: " << played["collect"].run.output;
+    EXPECT_EQ(OfType(played["collect"].events, "result").size(), 0u) << "collect ran into a saw or a toy";
+    for (const json& r : OfType(played["avoid"].events, "result"))
+        EXPECT_EQ(r["panel"], "lose");
     const json& collect = played["collect"].report;
-    const json& avoid = played["avoid"].report;
+    const json& avoid = played["avoid"].report["levels"][0];
     EXPECT_GT(collect["collected"].get<int>() * 2, swallowable) << "collect swallows most of the level";
     EXPECT_GT(collect["collected"].get<int>(), avoid["collected"].get<int>());
     EXPECT_GT(collect["score"].get<float>(), avoid["score"].get<float>());

@@ -9,6 +9,7 @@
 #include "pickups/collector.h"
 #include "pickups/core.h"
 #include "pickups/destroyer.h"
+#include "pickups/hazard_sound.h"
 #include "pickups/ground.h"
 #include "platform/fx/fx.h"
 
@@ -185,6 +186,29 @@ TEST(Core, BombCostsTheLastGatheredThingAndRaisesTheBombListOnce) {
     }
 }
 
+// A swallowed bomb is built like the shipped one: its one collider on a kinematic body that is its
+// whole ragdoll. Once the mouth has switched that collider off, the bomb still drops out of sight below
+// the ground instead of riding along in the hole's mouth.
+TEST(Core, SwallowedBombGoesDownTheHole) {
+    CoreWorld w;
+    EnemyAI& bomb = w.Enemy("Bomb", Vec3(0, 0, 0));
+    Rigidbody& body = bomb.gameObject().AddComponent<Rigidbody>();
+    body.SetKinematic(true);
+    bomb.RigRigidbodies = {Ref<Rigidbody>(&body)};
+    bomb.GroundOffset = 0;
+    bomb.moveDuration = 0.3f;
+    bomb.Player = Ref<Transform>(&w.runner->transform());
+    w.Frames(1);
+
+    w.core->OnTriggerEnter(w.ColliderOf(bomb));
+    for (int i = 0; i < 60; ++i) {
+        w.runner->transform().SetPosition(Vec3(0, 0, 0.2f * static_cast<float>(i)));
+        w.Frames(1);
+    }
+    EXPECT_LT(bomb.transform().position().y, -3.0f);
+    EXPECT_EQ(w.world.faultCount(), 0);
+}
+
 TEST(Core, SawStopsThePlayerAtOnceAndShowsTheLosePanelThreeRealSecondsLater) {
     CoreWorld w;
     w.scaler->AddScore(25, 0);
@@ -203,6 +227,32 @@ TEST(Core, SawStopsThePlayerAtOnceAndShowsTheLosePanelThreeRealSecondsLater) {
     w.RunFor(0.2);
     EXPECT_TRUE(w.manager->Lose_Panel->activeSelf());
     EXPECT_EQ(w.world.faultCount(), 0);
+}
+
+// The hazard's own sound: once, when the open mouth touches it; a saw's stops the music too.
+TEST(HazardSound, PlaysOnceWhenTheOpenMouthTouchesIt) {
+    CoreWorld w;
+    w.audio->AddClip({"Saw", 0.2f, {}});
+    AudioManager& sound = *AudioManager::Instance;
+    sound.AudioSources.back()->Play(); // the music of a running round
+    GameObject& saw = w.Object("Saw", "Saw");
+    HazardSound& hazard = saw.AddComponent<HazardSound>();
+    hazard.Clip = {"Saw"};
+    hazard.StopsMusic = true;
+    Collider& other = w.Collide<BoxCollider>(w.Object("Elsewhere"), Vec3(1), true);
+
+    hazard.OnTriggerEnter(other); // not the mouth
+    EXPECT_TRUE(w.Played("Prop").empty());
+    hazard.OnTriggerEnter(*w.core->CoreCollider);
+    hazard.OnTriggerEnter(*w.core->CoreCollider);
+    EXPECT_EQ(w.Played("Prop"), std::vector<std::string>{"Saw"});
+    EXPECT_FALSE(sound.AudioSources.back()->isPlaying());
+
+    HazardSound& late = w.Object("Bomb", "Bomb").AddComponent<HazardSound>();
+    late.Clip = {"Saw"};
+    w.core->OnFinishLine(); // the mouth is closed: nothing sounds
+    late.OnTriggerEnter(*w.core->CoreCollider);
+    EXPECT_EQ(w.Played("Prop").size(), 1u);
 }
 
 TEST(Core, OtherTagsAreIgnored) {

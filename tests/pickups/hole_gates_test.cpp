@@ -4,6 +4,9 @@
 #include "hole_fixture.h"
 #include "pickups/destroyer.h"
 #include "pickups/door.h"
+#include "pickups/gate_sign.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/components.h"
 
 namespace sinkhole::test {
 namespace {
@@ -101,6 +104,34 @@ TEST(Door, NegativeGateWidensTheHolderLinearlyOverHalfASecond) {
     EXPECT_FLOAT_EQ(s.x, 1.5f);
     EXPECT_FLOAT_EQ(s.y, 2);
     EXPECT_FLOAT_EQ(s.z, 1.5f);
+}
+
+// A gate shows its own number and the colour of its kind, read from its points on its first frame.
+TEST(GateSign, WritesTheNumberAndColoursThePanelByAddOrTake) {
+    struct Case {
+        float points;
+        const char* label;
+        bool adds;
+    };
+    for (const Case k : {Case{20, "+20", true}, Case{0, "+0", true}, Case{-10, "-10", false},
+                         Case{-12.5f, "-12.5", false}}) {
+        SCOPED_TRACE(k.label);
+        GateWorld w;
+        Door& gate = w.Gate();
+        gate.Points = k.points;
+        MeshRenderer& panel = w.Object("Panel", "Untagged", &gate.transform()).AddComponent<MeshRenderer>();
+        panel.SetSharedMaterials({std::make_shared<Material>(Material{"Glass", Color{1, 1, 1, 1}})});
+        Text& label = w.Object("Label", "Untagged", &gate.transform()).AddComponent<Text>();
+        GateSign& sign = gate.gameObject().AddComponent<GateSign>();
+        sign.Gate = Ref<Door>(&gate);
+        sign.Panel = Ref<Renderer>(&panel);
+        sign.Label = Ref<Text>(&label);
+        w.Frames(1);
+        EXPECT_EQ(label.text, k.label);
+        const Color want = k.adds ? sign.AddColor : sign.TakeColor;
+        EXPECT_EQ(panel.GetColor().r, want.r);
+        EXPECT_EQ(panel.GetColor().b, want.b);
+    }
 }
 
 TEST(Destroyer, GatheredThingScoresOnceAndIsHidden) {

@@ -289,11 +289,14 @@ void Simulation::AddObject(SimObject& o, int group) {
     if (o.inWorld) return;
     if (o.role == SimObject::Role::Body) {
         auto* rb = static_cast<btRigidBody*>(o.object);
-        dynamics_->addRigidBody(rb, group, MaskOf(group));
+        // A body without solid colliders (its placeholder shape) touches nothing. The mask goes in with
+        // the body: the broadphase pairs a new proxy with what it overlaps at once, so a mask cleared
+        // afterwards would leave the placeholder resting on the ground it was added on.
+        const int mask = o.body->solids.empty() ? 0 : MaskOf(group);
+        dynamics_->addRigidBody(rb, group, mask);
         // addRigidBody hands out the world's gravity; the body's own setting wins.
         const BodyState& b = *o.body;
         rb->setGravity(b.rb->useGravity() && !b.kinematic ? ToBt(gravity_) : btVector3(0, 0, 0));
-        if (o.body->solids.empty()) rb->getBroadphaseHandle()->m_collisionFilterMask = 0;
     } else {
         dynamics_->addCollisionObject(o.object, group, MaskOf(group));
     }

@@ -235,5 +235,31 @@ TEST(Physics, ScenarioThroughOurLayerMatchesRawBullet) {
     EXPECT_EQ(w.physics.stats().triggerContacts, raw.touching());
 }
 
+// A body whose last solid collider is switched off while it overlaps the ground (a swallowed bomb is
+// put at ground height and loses its one collider as it is let go) touches nothing and falls, alone or
+// as the child of a moving kinematic body.
+TEST(Physics, BodyWithoutEnabledCollidersStillFalls) {
+    for (bool carried : {false, true}) {
+        SCOPED_TRACE(carried ? "child of a moving kinematic body" : "a root");
+        PhysicsWorld w;
+        BoxCollider& ground = w.Ground();
+        auto& carrier = w.Make("Carrier", Vec3(0, 0, 0), Kind::Kinematic, /*trigger=*/true);
+        auto& ball = w.Make<SphereCollider>("Ball", Vec3(0, 0.5f, 0), Kind::Kinematic);
+        w.Steps(2);
+        Rigidbody& rb = *ball.gameObject().GetComponent<Rigidbody>();
+        rb.SetKinematic(false);
+        rb.AddForce(Vec3(0, -1, 0), ForceMode::Impulse);
+        w.physics.IgnoreCollision(ground, ball, true);
+        ball.transform().SetPosition(Vec3(0, 0, 0)); // its middle on the ground's top
+        ball.SetEnabled(false);
+        if (carried) ball.transform().SetParent(&carrier.transform(), true);
+        for (int i = 0; i < 25; ++i) {
+            carrier.transform().SetPosition(Vec3(0, 0, 0.2f * static_cast<float>(i)));
+            w.Steps(1);
+        }
+        EXPECT_LT(ball.transform().position().y, -5.0f);
+    }
+}
+
 } // namespace
 } // namespace sinkhole::test

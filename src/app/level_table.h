@@ -1,0 +1,42 @@
+#pragma once
+/// The table of the shipped levels: what each holds (track length, finale, items, figures, hazards,
+/// battery toys, sockets) and how three players fare on it, each played headless to its result
+/// panel: the collecting autopilot, the avoiding autopilot, and a player who never steers (taps the
+/// middle of the screen every 0.4 s, which starts the run and plays a duel, but shoots at no boss).
+/// `sinkhole bench --levels-table` prints it; docs/level-authoring.md shows it.
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sinkhole::app {
+
+struct LevelOutcome {
+    std::string result = "none"; ///< "win", "lose" or "none" (no panel within the time limit)
+    float score = 0;
+    std::optional<int> batteries;
+    double seconds = 0; ///< game seconds from the load to the panel
+};
+
+struct LevelRow {
+    int index = 0;
+    std::string name;
+    float trackLength = 0;
+    std::string finale; ///< "duel" or "boss"
+    int items = 0, enemies = 0, hazards = 0, toys = 0, sockets = 0;
+    LevelOutcome collect, avoid, straight;
+};
+
+/// The level's contents, read from it loaded and given its first frames.
+std::optional<LevelRow> ReadLevelContents(const std::filesystem::path& levels, int index, std::string& error);
+/// One headless play of build index `index` until its result panel or `seconds` of game time.
+/// `player` is "collect", "avoid" or "straight".
+LevelOutcome PlayLevel(const std::filesystem::path& levels, int index, const std::string& player,
+                       double seconds);
+/// Every level of the build list (indexes 1 on) with its three plays.
+std::vector<LevelRow> MeasureLevels(const std::filesystem::path& levels, double seconds, std::ostream& err);
+/// As a Markdown table.
+void PrintLevelTable(const std::vector<LevelRow>& rows, std::ostream& out);
+
+} // namespace sinkhole::app

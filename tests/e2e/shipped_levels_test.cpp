@@ -1,0 +1,72 @@
+// The shipped levels keep their intended results, played by the binary as a player would: the
+// collecting autopilot wins every level within 120 s of game time, the avoiding autopilot (which
+// gathers next to nothing) loses every one, since every finale depends on what was gathered; and a
+// boot run from an empty store plays all eight in order and then the endless phase. A content change
+// that breaks a level fails here.
+#include <gtest/gtest.h>
+
+#include "run_game.h"
+
+using namespace sinkhole::e2e;
+using nlohmann::json;
+
+namespace {
+
+const std::string kShippedLevels = std::string(SINKHOLE_TEST_FIXTURES) + "/../../levels";
+constexpr int kLevels = 8;
+
+struct Outcome {
+    RunResult run;
+    json report;
+};
+
+Outcome PlayShipped(const std::vector<std::string>& extra) {
+    TempFolder tmp;
+    std::vector<std::string> args = {
+        "run",        "--levels",          kShippedLevels, "--strict",
+        "--data-dir", tmp.path().string(), "--report",     (tmp.path() / "report.json").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    Outcome o;
+    o.run = RunSinkhole(args);
+    o.report = ReadJson(tmp.path() / "report.json");
+    return o;
+}
+
+class ShippedLevel : public ::testing::TestWithParam<int> {};
+
+TEST_P(ShippedLevel, CollectWinsWithin120SecondsAndAvoidLoses) {
+    const std::string scene = std::to_string(GetParam());
+    const Outcome collect =
+        PlayShipped({"--scene", scene, "--autopilot=collect", "--until", "result", "--seconds", "120"});
+    ASSERT_EQ(collect.run.exitCode, 0) << collect.run.output;
+    EXPECT_EQ(collect.report["result"], "win");
+    EXPECT_EQ(collect.report["errors"], 0);
+
+    const Outcome avoid =
+        PlayShipped({"--scene", scene, "--autopilot=avoid", "--until", "result", "--seconds", "150"});
+    ASSERT_EQ(avoid.run.exitCode, 0) << avoid.run.output;
+    EXPECT_EQ(avoid.report["result"], "lose");
+    EXPECT_LT(avoid.report["collected"].get<int>(), collect.report["collected"].get<int>());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, ShippedLevel, ::testing::Range(1, kLevels + 1));
+
+// From an empty store: the boot scene, levels 1 to 8 in order, then three levels drawn at random, all
+// won; the stored level number counts each win.
+TEST(ShippedLevels, ABootRunWinsAllEightInOrderThenThreeEndlessLevels) {
+    // Stops as the fourth endless level loads: twelve loads after the boot scene's.
+    const Outcome o = PlayShipped({"--autopilot", "--until", "loads=12", "--seconds", "1200"});
+    ASSERT_EQ(o.run.exitCode, 0) << o.run.output;
+    const json& levels = o.report["levels"];
+    ASSERT_EQ(levels.size(), 12u);
+    for (int i = 0; i < 11; ++i) {
+        EXPECT_EQ(levels[i]["result"], "win") << "level entry " << i;
+        if (i < kLevels)
+            EXPECT_EQ(levels[i]["index"], i + 1);
+        else
+            EXPECT_GE(levels[i]["index"].get<int>(), 2) << "the endless phase never draws index 1";
+    }
+    EXPECT_EQ(o.report["level"], 12);
+}
+
+} // namespace
