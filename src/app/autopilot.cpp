@@ -79,7 +79,6 @@ bool Autopilot::HandleRound(Input& input, double now) {
         sceneLoads_ = world_.sceneLoads();
         panelSeenAt_ = -1;
         finger_ = Finger::Up; // a load starts with the pointer as the bot left it; nothing is held
-        plannedAt_ = -1;
     }
     const game_view::Level level = game_view::ReadLevel(world_);
     if (!level.present) return true;
@@ -138,7 +137,6 @@ void Autopilot::Poll(Input& input, double now) {
     const std::optional<game_view::Runner> runner = game_view::ReadRunner(world_);
     if (!runner) {
         Lift(input);
-        plannedAt_ = -1;
         return;
     }
     Steer(input, *runner);
@@ -150,7 +148,6 @@ void Autopilot::LookAhead(const game_view::Runner& runner) {
     const Track& track = *runner.track;
     const float here = runner.distance;
     const TrackSample base = track.Sample(here);
-    road_.Use(track);
     // Between two walks of the scene the bot reads only what was near enough to come into view.
     const game_view::Sight::Window watched{base.position, base.forward, kBehind - kWatchSlack,
                                            kLookAhead + kWatchSlack};
@@ -159,7 +156,8 @@ void Autopilot::LookAhead(const game_view::Runner& runner) {
     for (const game_view::Thing& thing : things_) {
         const float ahead = glm::dot(thing.position - base.position, base.forward);
         if (ahead < kBehind || ahead > kLookAhead) continue;
-        const RoadSamples::Frame there = road_.At(here + ahead);
+        // The exact track, not samples of it: where the bot judges a saw to be decides a run.
+        const TrackSample there = track.Sample(here + ahead);
         const float side = glm::dot(thing.position - there.position, there.right);
         const bool hazard = thing.kind == Kind::Bomb || thing.kind == Kind::Saw;
         const float size = thing.kind == Kind::MagnetPickup ? kPickupSize
@@ -254,21 +252,16 @@ float Autopilot::ChooseTarget(std::vector<Sighting>& seen, float x, float clamp,
 void Autopilot::Steer(Input& input, const game_view::Runner& runner) {
     if (!runner.steerable || runner.swipeSpeed <= 0) {
         Lift(input);
-        plannedAt_ = -1; // steering again starts from a fresh look
         return;
     }
     const float width = static_cast<float>(input.screenWidth());
     const Vec2 home = LevelPoint(input);
 
-    // The runner moves sideways and the things on the road move only in physics steps: a choice
-    // holds for a step of game time, and each frame steers towards it from where the runner is.
-    const double gameTime = world_.time.time;
-    if (plannedAt_ < 0 || gameTime - plannedAt_ >= world_.time.fixedDeltaTime) {
-        LookAhead(runner);
-        target_ = ChooseTarget(seen_, runner.offset, runner.clamp, runner.holeRadius, runner.forwardSpeed,
-                               kSideSpeed);
-        plannedAt_ = gameTime;
-    }
+    // A fresh choice every frame: holding one for a physics step of game time would tie the bot's
+    // play to where the steps fall between frames, which a level load does not reset.
+    LookAhead(runner);
+    target_ =
+        ChooseTarget(seen_, runner.offset, runner.clamp, runner.holeRadius, runner.forwardSpeed, kSideSpeed);
     const float x = runner.offset;
     const float error = target_ - x;
 

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "app/road_samples.h"
 #include "game/game_view.h"
 #include "platform/core/math.h"
 #include "platform/core/world.h"
@@ -74,9 +73,7 @@ private:
     std::vector<game_view::Thing> things_;
     std::vector<float> scores_; ///< of the places ChooseTarget weighs
     float target_ = 0;          ///< the place across the road the bot heads for
-    double plannedAt_ = -1;     ///< game time of the choice of `target_`; -1: none yet
     game_view::Sight sight_;
-    RoadSamples road_;
 };
 
 } // namespace sinkhole::app

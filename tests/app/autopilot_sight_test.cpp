@@ -1,10 +1,8 @@
-// What the autopilot reads the road by: the things kept between walks of the scene and the track's
-// samples taken once.
+// What the autopilot reads the road by: the things kept between walks of the scene.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "app/road_samples.h"
 #include "game/game_view.h"
 #include "platform/core/world.h"
 #include "platform/track/track.h"
@@ -64,31 +62,6 @@ TEST_F(SightFixture, ALoadOrAnotherRunnerWalksTheSceneAgain) {
     GameObject& other = world.CreateObject("other runner");
     runner = &other;
     EXPECT_EQ(Look().size(), 1u);
-}
-
-// The samples stand in for the track within a centimetre on a bend of about 5 units' radius (the
-// chord's sag over half a unit), at its ends and past them.
-TEST(RoadSamples, FollowTheTrackAlongABendOpenOrClosed) {
-    for (const bool closed : {false, true}) {
-        World world;
-        Track& track = world.CreateObject("track").AddComponent<Track>();
-        track.closed = closed;
-        track.SetPoints({{0, 0, 0}, {0, 0, 20}, {15, 0, 35}, {30, 0, 20}, {30, 0, 0}});
-        app::RoadSamples road;
-        road.Use(track);
-        const float length = track.length();
-        for (float d = -7.3f; d < length + 7.3f; d += 0.37f) {
-            const TrackSample exact = track.Sample(d);
-            const app::RoadSamples::Frame near = road.At(d);
-            EXPECT_LT(glm::length(near.position - exact.position), 1e-2f)
-                << "closed " << closed << " at " << d;
-            EXPECT_GT(glm::dot(near.right, exact.right), 0.9999f) << "closed " << closed << " at " << d;
-        }
-        // Rebuilt: the samples follow the new points.
-        track.SetPoints({{0, 0, 0}, {0, 0, 50}});
-        road.Use(track);
-        EXPECT_LT(glm::length(road.At(10).position - Vec3(0, 0, 10)), 1e-4f);
-    }
 }
 
 } // namespace
