@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <ostream>
 #include <thread>
@@ -95,6 +96,7 @@ public:
         const bool paused = !replaying_ && focusedOnce_ && (!focused_ || minimised_);
         draw_ = !minimised_;
         const bool more = run_.Step(paused ? 0.0f : static_cast<float>(real));
+        if (!more && draw_) WriteLastFrame();
         if (draw_) window_.Swap();
         run_.PrintNewResults(out_);
         if (!more) return false;
@@ -118,6 +120,7 @@ private:
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) return false;
+            if (window_.SizeMayHaveChanged(e)) Resized();
             if (e.type == SDL_WINDOWEVENT) HandleWindowEvent(e.window.event);
             if (e.type == SDL_KEYDOWN && !e.key.repeat) HandleKey(KeyIdOf(SDL_GetKeyName(e.key.keysym.sym)));
             if (replaying_) continue;
@@ -149,9 +152,6 @@ private:
         case SDL_WINDOWEVENT_SHOWN:
             minimised_ = false;
             break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            Resized();
-            break;
         default:
             break;
         }
@@ -165,6 +165,16 @@ private:
         if (key == f5) run_.ReloadContent();
         if (key == f9 && !replaying_) SwitchSound(world_, options_, SoundCategory::Effects, err_);
         if (key == f10 && !replaying_) SwitchSound(world_, options_, SoundCategory::Music, err_);
+    }
+
+    /// For tests of the window: the frame just drawn, at the size the window system gave the window,
+    /// into the PNG that SINKHOLE_LAST_FRAME names (read before the swap, while the frame is whole).
+    void WriteLastFrame() {
+        if (!lastFrameFile_) return;
+        int width = 0, height = 0;
+        window_.Size(width, height);
+        if (!render::WritePng(lastFrameFile_, width, height, renderer_.ReadPixels(width, height)))
+            err_ << "sinkhole: cannot write the last frame to " << lastFrameFile_ << '\n';
     }
 
     void Resized() {
@@ -194,6 +204,7 @@ private:
     World& world_;
     Input& input_;
     const bool replaying_;
+    const char* const lastFrameFile_ = std::getenv("SINKHOLE_LAST_FRAME");
     std::shared_ptr<SdlInputSource> sdlInput_ = std::make_shared<SdlInputSource>();
     int width_ = 0, height_ = 0;
     bool draw_ = true;

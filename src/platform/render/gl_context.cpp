@@ -20,7 +20,8 @@ Result<std::unique_ptr<GlWindow>, WindowProblem> GlWindow::Open(const WindowOpti
     // SDL falls back to its offscreen driver by itself where no display answers; play must not.
     if (!o.allowOffscreenDriver && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") &&
         !SDL_getenv("SDL_VIDEODRIVER")) {
-        return Fail(WindowProblem{Kind::NoDisplay, "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"});
+        return Fail(
+            WindowProblem{Kind::NoDisplay, "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"});
     }
     // With no window system at all, go straight to the offscreen driver rather than let SDL probe
     // (and complain about) the ones that cannot answer.
@@ -53,15 +54,18 @@ Result<std::unique_ptr<GlWindow>, WindowProblem> GlWindow::Open(const WindowOpti
     w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
                                   o.height, flags);
     if (!w->window_) {
-        return Fail(WindowProblem{Kind::NoDisplay, std::string("the window cannot be opened: ") + SDL_GetError()});
+        return Fail(
+            WindowProblem{Kind::NoDisplay, std::string("the window cannot be opened: ") + SDL_GetError()});
     }
     w->context_ = SDL_GL_CreateContext(w->window_);
     if (!w->context_) {
-        return Fail(WindowProblem{Kind::NoContext, std::string("no OpenGL 3.3 core context: ") + SDL_GetError() +
-                " (install Mesa's drivers: libgl1-mesa-dri, libegl1)"});
+        return Fail(
+            WindowProblem{Kind::NoContext, std::string("no OpenGL 3.3 core context: ") + SDL_GetError() +
+                                               " (install Mesa's drivers: libgl1-mesa-dri, libegl1)"});
     }
     SDL_GL_MakeCurrent(w->window_, w->context_);
-    SDL_GL_SetSwapInterval(0); // the loop paces itself to the target frame rate
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE); // for SizeMayHaveChanged
+    SDL_GL_SetSwapInterval(0);                  // the loop paces itself to the target frame rate
     return w;
 }
 
@@ -74,6 +78,11 @@ GlWindow::~GlWindow() {
 void GlWindow::Size(int& width, int& height) const {
     if (X11WindowSize(window_, width, height)) return;
     SDL_GetWindowSize(window_, &width, &height);
+}
+
+bool GlWindow::SizeMayHaveChanged(const SDL_Event& e) const {
+    if (e.type == SDL_WINDOWEVENT) return e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED;
+    return e.type == SDL_SYSWMEVENT && e.syswm.msg && X11WindowReconfigured(window_, *e.syswm.msg);
 }
 
 void GlWindow::Swap() const {
@@ -94,7 +103,7 @@ Result<std::unique_ptr<OffscreenTarget>> OffscreenTarget::Create(int width, int 
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
     if (width <= 0 || height <= 0 || width > largest || height > largest) {
         return Fail("a picture of " + std::to_string(width) + "x" + std::to_string(height) +
-                " is beyond this OpenGL's limit of " + std::to_string(largest));
+                    " is beyond this OpenGL's limit of " + std::to_string(largest));
     }
     std::unique_ptr<OffscreenTarget> t(new OffscreenTarget());
     t->width_ = width;

@@ -43,6 +43,9 @@ public:
     /// The window's size in pixels (what input positions are measured in), as the window system gave it:
     /// after a resize or a switch to full screen that the system did not carry out, the old size.
     void Size(int& width, int& height) const;
+    /// Whether an event may have changed the window's size: SDL's size change, or the X server's own
+    /// word that the window's geometry changed (which SDL does not always pass on).
+    bool SizeMayHaveChanged(const SDL_Event& event) const;
     void Swap() const;
     void ToggleFullscreen();
     /// The video driver SDL chose ("x11", "wayland", "offscreen"...).

@@ -32,4 +32,12 @@ bool X11WindowSize(SDL_Window* window, int& width, int& height) {
     return true;
 }
 
+bool X11WindowReconfigured(SDL_Window* window, const SDL_SysWMmsg& message) {
+    if (message.subsystem != SDL_SYSWM_X11 || message.msg.x11.event.type != ConfigureNotify) return false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 &&
+           message.msg.x11.event.xconfigure.window == info.info.x11.window;
+}
+
 } // namespace sinkhole::render
