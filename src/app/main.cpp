@@ -160,122 +160,112 @@ int StoreCommand(int argc, char** argv) {
     return sinkhole::RunStoreTool(args, dataDir, std::cout, std::cerr);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc >= 2 && std::string(argv[1]) == "store") return StoreCommand(argc, argv);
-    // Bare --autopilot collects; the option parser reads --autopilot= the same way, yet it names no mode.
-    for (int i = 1; i < argc; ++i)
-        if (std::string_view(argv[i]) == "--autopilot=") {
-            std::cerr << "sinkhole: --autopilot: expected collect or avoid after '=', got nothing\n";
-            return kExitBadInput;
-        }
-
+/// Every command and option of the command line, declared once.
+struct CommandLine {
     CLI::App app{"Sinkhole: a one-finger 3D runner. With no command, `play`."};
-    app.require_subcommand(0, 1);
     RawRunOptions playRaw, runRaw, shotRaw;
-    AddRunOptions(app, playRaw); // bare `sinkhole [options]` plays
-
-    CLI::App* play =
-        app.add_subcommand("play", "play in a window; with no display, run the autopilot headless");
-    AddRunOptions(*play, playRaw);
-    CLI::App* run = app.add_subcommand("run", "headless and deterministic, as fast as the processor allows");
-    AddRunOptions(*run, runRaw);
-    CLI::App* shot = app.add_subcommand("shot", "render offscreen and write the last frame as PNG");
-    AddRunOptions(*shot, shotRaw);
+    CLI::App* play = nullptr;
+    CLI::App* run = nullptr;
+    CLI::App* shot = nullptr;
+    CLI::App* check = nullptr;
+    CLI::App* bench = nullptr;
+    CLI::App* map = nullptr;
     std::string shotOut;
-    shot->add_option("--out", shotOut, "the PNG file to write")->required();
-    CLI::App* check = app.add_subcommand("check", "validate the build list, scenes, prefabs and clips");
     std::vector<std::string> checkFiles;
     std::string checkLevels;
-    check->add_option("files", checkFiles, "only these files");
-    check->add_option("--levels", checkLevels, "the content root (default: the source tree's levels/)");
-    CLI::App* bench = app.add_subcommand("bench", "run the benchmark scenes and print a table");
     BenchOptions benchOptions;
     std::string benchLevels;
-    bench->add_option("--levels", benchLevels, "the content root");
-    bench->add_option("--seconds", benchOptions.seconds, "game seconds per level at most (default 60)");
     bool levelsTable = false;
-    bench->add_flag(
-        "--levels-table", levelsTable,
-        "instead: play every level with each autopilot and without steering, print the level table");
-    bench->add_option("--rounds", benchOptions.rounds, "rounds of every level (default 5)")
-        ->check(CLI::PositiveNumber);
-    CLI::App* map = app.add_subcommand("map", "a top-down picture of a whole level");
     MapOptions mapOptions;
     std::string mapOut, mapLevels, mapSize = "720x1280";
-    map->add_option("--out", mapOut, "the PNG file to write")->required();
-    map->add_option("--scene", mapOptions.scene, "the build index of the level (default 1)");
-    map->add_option("--size", mapSize, "the picture in pixels, WxH (default 720x1280)");
-    map->add_option("--levels", mapLevels, "the content root (default: the source tree's levels/)");
-    app.add_subcommand("store",
-                       "store list|get KEY|set KEY int|float|string VALUE|delete KEY [--data-dir DIR]");
 
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        std::cout << app.help();
-        return 0;
-    } catch (const CLI::CallForAllHelp&) {
-        std::cout << app.help("", CLI::AppFormatMode::All);
-        return 0;
-    } catch (const CLI::ParseError& e) {
-        if (e.get_exit_code() == 0) {
-            app.exit(e);
+    CommandLine() {
+        app.require_subcommand(0, 1);
+        AddRunOptions(app, playRaw); // bare `sinkhole [options]` plays
+        play = app.add_subcommand("play", "play in a window; with no display, run the autopilot headless");
+        AddRunOptions(*play, playRaw);
+        run = app.add_subcommand("run", "headless and deterministic, as fast as the processor allows");
+        AddRunOptions(*run, runRaw);
+        shot = app.add_subcommand("shot", "render offscreen and write the last frame as PNG");
+        AddRunOptions(*shot, shotRaw);
+        shot->add_option("--out", shotOut, "the PNG file to write")->required();
+        check = app.add_subcommand("check", "validate the build list, scenes, prefabs and clips");
+        check->add_option("files", checkFiles, "only these files");
+        check->add_option("--levels", checkLevels, "the content root (default: the source tree's levels/)");
+        bench = app.add_subcommand("bench", "run the benchmark scenes and print a table");
+        bench->add_option("--levels", benchLevels, "the content root");
+        bench->add_option("--seconds", benchOptions.seconds, "game seconds per level at most (default 60)");
+        bench->add_flag(
+            "--levels-table", levelsTable,
+            "instead: play every level with each autopilot and without steering, print the level table");
+        bench->add_option("--rounds", benchOptions.rounds, "rounds of every level (default 5)")
+            ->check(CLI::PositiveNumber);
+        map = app.add_subcommand("map", "a top-down picture of a whole level");
+        map->add_option("--out", mapOut, "the PNG file to write")->required();
+        map->add_option("--scene", mapOptions.scene, "the build index of the level (default 1)");
+        map->add_option("--size", mapSize, "the picture in pixels, WxH (default 720x1280)");
+        map->add_option("--levels", mapLevels, "the content root (default: the source tree's levels/)");
+        app.add_subcommand("store",
+                           "store list|get KEY|set KEY int|float|string VALUE|delete KEY [--data-dir DIR]");
+    }
+
+    /// Reads the arguments; an exit status when that is all there is to do (help, a parse error).
+    std::optional<int> Parse(int argc, char** argv) {
+        try {
+            app.parse(argc, argv);
+        } catch (const CLI::CallForHelp&) {
+            std::cout << app.help();
             return 0;
-        }
-        std::cerr << "sinkhole: " << e.what() << " (see sinkhole --help)\n";
-        return kExitBadInput;
-    }
-
-    if (*check)
-        return CheckCommand(checkLevels.empty() ? DefaultLevelsDir() : std::filesystem::path(checkLevels),
-                            checkFiles, std::cout, std::cerr);
-    if (*bench) {
-        if (!(benchOptions.seconds > 0) || !std::isfinite(benchOptions.seconds)) {
-            std::cerr << "sinkhole: bench --seconds: expected a finite positive number of seconds\n";
+        } catch (const CLI::CallForAllHelp&) {
+            std::cout << app.help("", CLI::AppFormatMode::All);
+            return 0;
+        } catch (const CLI::ParseError& e) {
+            if (e.get_exit_code() == 0) {
+                app.exit(e);
+                return 0;
+            }
+            std::cerr << "sinkhole: " << e.what() << " (see sinkhole --help)\n";
             return kExitBadInput;
         }
-        benchOptions.levels = benchLevels.empty() ? DefaultLevelsDir() : std::filesystem::path(benchLevels);
-        if (levelsTable) {
-            // A level's panel comes within two minutes of game time; the limit leaves it room.
-            const std::vector<LevelRow> rows =
-                MeasureLevels(benchOptions.levels, std::max(benchOptions.seconds, 150.0), std::cerr);
-            PrintLevelTable(rows, std::cout);
-            return rows.empty() ? kExitBadInput : kExitOk;
-        }
-        return BenchCommand(benchOptions, std::cout, std::cerr);
+        return std::nullopt;
     }
+};
 
-    if (*map) {
-        const auto size = ParseSize(mapSize);
-        if (!size) {
-            std::cerr << "sinkhole: --size: expected WxH with positive whole numbers, got '" << mapSize
-                      << "'\n";
-            return kExitBadInput;
-        }
-        mapOptions.width = size->first;
-        mapOptions.height = size->second;
-        mapOptions.levels = mapLevels.empty() ? DefaultLevelsDir() : std::filesystem::path(mapLevels);
-        return MapCommand(mapOptions, mapOut, std::cerr);
-    }
+int BadInput(const std::string& problem) {
+    std::cerr << "sinkhole: " << problem << '\n';
+    return kExitBadInput;
+}
 
-    auto badInput = [](const std::string& problem) {
-        std::cerr << "sinkhole: " << problem << '\n';
-        return kExitBadInput;
-    };
-    if (*run) {
-        auto o = Convert(runRaw, "run");
-        return o ? RunHeadless(*o, std::cout, std::cerr) : badInput(o.error());
-    }
-    if (*shot) {
-        auto o = Convert(shotRaw, "shot");
-        return o ? TakeShot(*o, shotOut, std::cerr) : badInput(o.error());
-    }
-    auto o = Convert(playRaw, "play");
-    if (!o) return badInput(o.error());
+std::filesystem::path LevelsOr(const std::string& given) {
+    return given.empty() ? DefaultLevelsDir() : std::filesystem::path(given);
+}
+
+int Bench(CommandLine& c) {
+    if (!(c.benchOptions.seconds > 0) || !std::isfinite(c.benchOptions.seconds))
+        return BadInput("bench --seconds: expected a finite positive number of seconds");
+    c.benchOptions.levels = LevelsOr(c.benchLevels);
+    if (!c.levelsTable) return BenchCommand(c.benchOptions, std::cout, std::cerr);
+    // A level's panel comes within two minutes of game time; the limit leaves it room.
+    const std::vector<LevelRow> rows =
+        MeasureLevels(c.benchOptions.levels, std::max(c.benchOptions.seconds, 150.0), std::cerr);
+    PrintLevelTable(rows, std::cout);
+    return rows.empty() ? kExitBadInput : kExitOk;
+}
+
+int Map(CommandLine& c) {
+    const auto size = ParseSize(c.mapSize);
+    if (!size) return BadInput("--size: expected WxH with positive whole numbers, got '" + c.mapSize + "'");
+    c.mapOptions.width = size->first;
+    c.mapOptions.height = size->second;
+    c.mapOptions.levels = LevelsOr(c.mapLevels);
+    return MapCommand(c.mapOptions, c.mapOut, std::cerr);
+}
+
+// A window, or without a display (or without OpenGL 3.3) the headless autopilot run.
+int Play(const RawRunOptions& raw) {
+    auto o = Convert(raw, "play");
+    if (!o) return BadInput(o.error());
     if (int code = PlayInWindow(*o, std::cout, std::cerr); code != kNoWindow) return code;
-    // Without a display (or without OpenGL 3.3) `play` is the headless autopilot run.
     if (o->replay) { // a replay brings its own input: played headless, to its end
         std::cout << "sinkhole: no display; playing the replay headless\n";
         return RunHeadless(*o, std::cout, std::cerr, /*printResults=*/true);
@@ -284,4 +274,29 @@ int main(int argc, char** argv) {
     if (!o->autopilot) o->autopilot = "collect";
     if (!std::isfinite(o->seconds)) o->seconds = 60;
     return RunHeadless(*o, std::cout, std::cerr, /*printResults=*/true);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "store") return StoreCommand(argc, argv);
+    // Bare --autopilot collects; the option parser reads --autopilot= the same way, yet it names no mode.
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--autopilot=")
+            return BadInput("--autopilot: expected collect or avoid after '=', got nothing");
+
+    CommandLine c;
+    if (std::optional<int> done = c.Parse(argc, argv)) return *done;
+    if (*c.check) return CheckCommand(LevelsOr(c.checkLevels), c.checkFiles, std::cout, std::cerr);
+    if (*c.bench) return Bench(c);
+    if (*c.map) return Map(c);
+    if (*c.run) {
+        auto o = Convert(c.runRaw, "run");
+        return o ? RunHeadless(*o, std::cout, std::cerr) : BadInput(o.error());
+    }
+    if (*c.shot) {
+        auto o = Convert(c.shotRaw, "shot");
+        return o ? TakeShot(*o, c.shotOut, std::cerr) : BadInput(o.error());
+    }
+    return Play(c.playRaw);
 }
