@@ -4,9 +4,12 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <string_view>
 
 #include "app/runner.h"
 #include "platform/camera/camera.h"
@@ -66,6 +69,12 @@ struct Gl {
         o.allowOffscreenDriver = true;
         RenderSettings s;
         if (std::getenv("BENCH_NO_SHADOWS")) s.shadows = false;
+        if (const char* size = std::getenv("BENCH_SHADOW_MAP")) s.shadowMapSize = std::atoi(size);
+        if (const char* taps = std::getenv("BENCH_SHADOW_TAPS")) s.shadowTaps = std::atoi(taps);
+        if (const char* timing = std::getenv("BENCH_PASS_TIMING"))
+            s.passTiming = std::string_view(timing) == "finish" ? PassTiming::Finish
+                           : std::string_view(timing) == "off"  ? PassTiming::Off
+                                                                : PassTiming::Queries;
         auto opened = GlWindow::Open(o);
         if (!opened) {
             error = opened.error().message;
@@ -92,6 +101,27 @@ Gl& Context() {
     return gl;
 }
 
+// Per pass, the median over the measured frames, as counters named after the passes (microseconds).
+class PassMedians {
+public:
+    void Add(const RenderStats& s) {
+        if (!s.passesMeasured) return;
+        for (int p = 0; p < kRenderPassCount; ++p)
+            samples_[static_cast<size_t>(p)].push_back(s.passMicros[static_cast<size_t>(p)]);
+    }
+    void Report(benchmark::State& state) {
+        for (int p = 0; p < kRenderPassCount; ++p) {
+            std::vector<double>& v = samples_[static_cast<size_t>(p)];
+            if (v.empty()) continue;
+            std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+            state.counters[std::string(RenderPassName(static_cast<RenderPass>(p))) + "_us"] = v[v.size() / 2];
+        }
+    }
+
+private:
+    std::array<std::vector<double>, kRenderPassCount> samples_;
+};
+
 void FrameBuild(benchmark::State& state) {
     World w;
     BuildStreet(w, static_cast<int>(state.range(0)));
@@ -117,12 +147,15 @@ void FrameSubmit(benchmark::State& state) {
     World w;
     BuildStreet(w, static_cast<int>(state.range(0)));
     double build = 0, submit = 0;
+    PassMedians passes;
     for (auto _ : state) {
         gl.renderer->Render(w, kW, kH);
         glFinish();
         build += gl.renderer->stats().buildMicros;
         submit += gl.renderer->stats().submitMicros;
+        passes.Add(gl.renderer->stats());
     }
+    passes.Report(state);
     const double n = static_cast<double>(state.iterations());
     state.counters["build_us"] = build / n;
     state.counters["submit_us"] = submit / n;
@@ -130,6 +163,44 @@ void FrameSubmit(benchmark::State& state) {
     state.counters["instances"] = gl.renderer->stats().instances;
 }
 BENCHMARK(FrameSubmit)->Arg(300)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The demo level (the build list's first level) played by the collecting autopilot on the virtual
+// clock and drawn at 540 x 960 every frame: what the window does, less the swap.
+void DemoLevelFrames(benchmark::State& state) {
+    Gl& gl = Context();
+    if (!gl.target) {
+        state.SkipWithError(gl.error.c_str());
+        return;
+    }
+    app::RunOptions o;
+    o.levels = SINKHOLE_SOURCE_LEVELS;
+    o.scene = 1;
+    o.autopilot = "collect";
+    o.dataDir = std::filesystem::temp_directory_path() / "sinkhole-bench-render-demo";
+    o.seconds = 1e9;
+    std::ostringstream err;
+    auto started = app::Run::Start(o, err);
+    if (!started) {
+        state.SkipWithError(err.str().c_str());
+        return;
+    }
+    const std::unique_ptr<app::Run> run = std::move(started).value();
+    // Past the wait for the first tap, into the running part of the level.
+    for (int i = 0; i < 240; ++i)
+        run->Step();
+    PassMedians passes;
+    for (auto _ : state) {
+        run->Step();
+        gl.renderer->Render(run->world(), kW, kH);
+        glFinish();
+        passes.Add(gl.renderer->stats());
+    }
+    state.SetItemsProcessed(state.iterations());
+    passes.Report(state);
+    state.counters["draw_calls"] = gl.renderer->stats().drawCalls;
+    state.counters["instances"] = gl.renderer->stats().instances;
+}
+BENCHMARK(DemoLevelFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 // The renderer's test scene played and drawn at 540 x 960: frames per second as items per second.
 void TestSceneFrames(benchmark::State& state) {

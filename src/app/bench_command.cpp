@@ -156,16 +156,19 @@ void LevelTable(const SessionConfig& config, int count, const BenchOptions& opti
            "seconds, the load included)\n";
 }
 
-// Milliseconds of LoadNow: the first load of each level in a new session, then reloads of it.
+// Milliseconds of a session's start (which opens the content and compiles the build list's scenes),
+// of LoadNow's first load of each level in that session, then of a reload of it.
 void LoadTable(const SessionConfig& config, int count, std::ostream& out) {
-    out << "loading (median of 9, milliseconds)\n  index  first load  reload\n";
+    out << "loading (median of 9, milliseconds)\n  index  session start  first load  reload\n";
     char line[120];
     for (int index = 1; index < count; ++index) {
-        std::vector<double> first, again;
+        std::vector<double> start, first, again;
         for (int i = 0; i < 9; ++i) {
             std::filesystem::remove_all(config.dataDir);
-            Session session(config);
             auto t0 = Clock::now();
+            Session session(config);
+            start.push_back(SecondsSince(t0) * 1e3);
+            t0 = Clock::now();
             if (!session.Begin(index)) return;
             first.push_back(SecondsSince(t0) * 1e3);
             session.world().HeadlessFrame();
@@ -173,7 +176,8 @@ void LoadTable(const SessionConfig& config, int count, std::ostream& out) {
             session.world().LoadNow(index);
             again.push_back(SecondsSince(t0) * 1e3);
         }
-        std::snprintf(line, sizeof line, "  %5d  %10.2f  %6.2f\n", index, Median(first), Median(again));
+        std::snprintf(line, sizeof line, "  %5d  %13.2f  %10.2f  %6.2f\n", index, Median(start),
+                      Median(first), Median(again));
         out << line;
     }
 }

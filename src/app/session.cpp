@@ -104,6 +104,8 @@ Session::Session(const SessionConfig& config) : config_(config), world_(std::mak
     InstallFx(w);
     InstallPhysics(w);
     InstallAnimation(w, config.levels);
+    // With every content rule registered, the build list's scenes are compiled before the first load.
+    content_->CompileScenes();
 }
 
 Session::~Session() = default;

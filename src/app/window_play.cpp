@@ -48,6 +48,17 @@ void OverlayLines(render::GlRenderer& r, World& world, double frameSeconds, doub
     lines.emplace_back(buf);
     std::snprintf(buf, sizeof buf, "build %.0f us  submit %.0f us", s.buildMicros, s.submitMicros);
     lines.emplace_back(buf);
+    if (s.passesMeasured) {
+        // Graphics time per pass (timer queries, a few frames late), milliseconds.
+        const auto ms = [&](render::RenderPass p) { return s.passMicros[static_cast<size_t>(p)] / 1000; };
+        using P = render::RenderPass;
+        std::snprintf(buf, sizeof buf, "gpu ms: shadows %.2f  ground %.2f  opaque %.2f", ms(P::Shadows),
+                      ms(P::Ground), ms(P::Opaque));
+        lines.emplace_back(buf);
+        std::snprintf(buf, sizeof buf, "gpu ms: transparent %.2f  world sprites %.2f  interface %.2f",
+                      ms(P::Transparent), ms(P::WorldSprites), ms(P::Interface));
+        lines.emplace_back(buf);
+    }
     if (const Physics* p = world.Find<Physics>()) {
         const PhysicsStats& ps = p->stats();
         std::snprintf(buf, sizeof buf, "physics: %d bodies (%d awake)  %d pairs  step %.0f us", ps.bodies,
@@ -161,7 +172,12 @@ private:
         static const KeyId f3 = KeyIdOf("F3"), f5 = KeyIdOf("F5"), f9 = KeyIdOf("F9"), f10 = KeyIdOf("F10"),
                            f11 = KeyIdOf("F11");
         if (key == f11) window_.ToggleFullscreen();
-        if (key == f3) debugOverlay_ = !debugOverlay_;
+        if (key == f3) {
+            debugOverlay_ = !debugOverlay_;
+            // The passes are timed only while their figures show.
+            renderer_.settings().passTiming =
+                debugOverlay_ ? render::PassTiming::Queries : render::PassTiming::Off;
+        }
         if (key == f5) run_.ReloadContent();
         if (key == f9 && !replaying_) SwitchSound(world_, options_, SoundCategory::Effects, err_);
         if (key == f10 && !replaying_) SwitchSound(world_, options_, SoundCategory::Music, err_);

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <tuple>
 #include <cstddef>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <tuple>
 
 #include "platform/render/glyph_atlas.h"
 #include "platform/render/mesh_library.h"
@@ -66,7 +66,7 @@ Result<GLuint> Link(const char* vertex, const char* fragment) {
 struct MeshProgram {
     GLuint id = 0;
     GLint viewProjection, lightViewProjection, lightDirection, lightColor, ambient, eye, fogColor, fog, unlit,
-        shadows, shadowTexel, shadowMap;
+        shadows, shadowTexel, shadowTaps, shadowMap;
     void Find() {
         viewProjection = glGetUniformLocation(id, "uViewProjection");
         lightViewProjection = glGetUniformLocation(id, "uLightViewProjection");
@@ -79,6 +79,7 @@ struct MeshProgram {
         unlit = glGetUniformLocation(id, "uUnlit");
         shadows = glGetUniformLocation(id, "uShadows");
         shadowTexel = glGetUniformLocation(id, "uShadowTexel");
+        shadowTaps = glGetUniformLocation(id, "uShadowTaps");
         shadowMap = glGetUniformLocation(id, "uShadowMap");
     }
 };
@@ -229,9 +230,10 @@ struct GlRenderer::Gl {
     }
 
     Result<Done> LinkPrograms() {
-        for (auto [program, vertex, fragment] : {std::tuple{&mesh.id, shaders::kMeshVertex, shaders::kMeshFragment},
-                                                 std::tuple{&depth.id, shaders::kDepthVertex, shaders::kDepthFragment},
-                                                 std::tuple{&sprite.id, shaders::kSpriteVertex, shaders::kSpriteFragment}}) {
+        for (auto [program, vertex, fragment] :
+             {std::tuple{&mesh.id, shaders::kMeshVertex, shaders::kMeshFragment},
+              std::tuple{&depth.id, shaders::kDepthVertex, shaders::kDepthFragment},
+              std::tuple{&sprite.id, shaders::kSpriteVertex, shaders::kSpriteFragment}}) {
             const Result<GLuint> linked = Link(vertex, fragment);
             if (!linked) return Fail(linked.error());
             *program = *linked;
@@ -310,8 +312,8 @@ GlRenderer::~GlRenderer() = default;
 
 Result<std::unique_ptr<GlRenderer>> GlRenderer::Create(const RenderSettings& settings) {
     if (epoxy_gl_version() < 33)
-        return Fail("OpenGL 3.3 is needed; this context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
-                    std::to_string(epoxy_gl_version() % 10));
+        return Fail("OpenGL 3.3 is needed; this context offers " + std::to_string(epoxy_gl_version() / 10) +
+                    "." + std::to_string(epoxy_gl_version() % 10));
     std::unique_ptr<GlRenderer> r(new GlRenderer(settings));
     Gl& gl = *r->gl_;
     if (const Result<Done> linked = gl.LinkPrograms(); !linked) return Fail(linked.error());
@@ -368,20 +370,37 @@ void GlRenderer::Submit(const FrameDraw& f) {
     GLint target = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
     glDisable(GL_CULL_FACE);
+    PassTimer& timer = passTimer_;
+    timer.BeginFrame(settings_.passTiming);
     for (size_t v = 0; v < f.views.size(); ++v) {
         const ViewDraw& view = f.views[v];
         const bool shadows = gl.shadowFbo != 0;
-        if (shadows) DrawShadows(f, view, static_cast<GLuint>(target));
+        if (shadows) {
+            timer.Begin(RenderPass::Shadows);
+            DrawShadows(f, view, static_cast<GLuint>(target));
+            timer.End();
+        }
         const Mat4 viewProjection = view.projection * view.view;
+        // The view's clear counts with the ground it starts.
+        timer.Begin(RenderPass::Ground);
         BeginView(f, view, v == 0, viewProjection, shadows);
         DrawBatches(f, view, Pass::Ground);
         if (!f.holes.empty()) CutHoles(f, viewProjection);
+        timer.End();
+        timer.Begin(RenderPass::Opaque);
         DrawBatches(f, view, Pass::Opaque);
+        timer.End();
+        timer.Begin(RenderPass::Transparent);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         DrawBatches(f, view, Pass::Transparent);
-        if (!f.worldSprites.empty()) DrawWorldSprites(f, view, viewProjection);
+        timer.End();
+        if (!f.worldSprites.empty()) {
+            timer.Begin(RenderPass::WorldSprites);
+            DrawWorldSprites(f, view, viewProjection);
+            timer.End();
+        }
         glDepthMask(GL_TRUE);
     }
     if (f.views.empty()) {
@@ -389,7 +408,13 @@ void GlRenderer::Submit(const FrameDraw& f) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
-    if (!f.interface.empty()) DrawInterface(f);
+    if (!f.interface.empty()) {
+        timer.Begin(RenderPass::Interface);
+        DrawInterface(f);
+        timer.End();
+    }
+    stats_.passMicros = timer.last();
+    stats_.passesMeasured = timer.measured();
     glBindVertexArray(0);
     stats_.submitMicros = MicrosSince(start);
 }
@@ -465,6 +490,7 @@ void GlRenderer::BeginView(const FrameDraw& f, const ViewDraw& view, bool first,
     glUniform1i(gl.mesh.unlit, 0);
     glUniform1i(gl.mesh.shadows, shadows ? 1 : 0);
     glUniform1f(gl.mesh.shadowTexel, gl.shadowSize > 0 ? 1.0f / static_cast<float>(gl.shadowSize) : 0.0f);
+    glUniform1i(gl.mesh.shadowTaps, settings_.shadowTaps);
     glUniform1i(gl.mesh.shadowMap, 1);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, gl.shadowTexture);

@@ -17,6 +17,7 @@
 #include "platform/core/math.h"
 #include "platform/core/result.h"
 #include "platform/render/frame.h"
+#include "platform/render/pass_timer.h"
 
 namespace sinkhole {
 class World;
@@ -35,12 +36,19 @@ struct RenderSettings {
     float fogStart = 45;
     float fogEnd = 160;
     bool shadows = true;
-    /// Pixels across the shadow map.
-    int shadowMapSize = 2048;
+    /// Pixels across the shadow map. On a software renderer the map's pixels and its lookups are most
+    /// of what shadows cost: 1024 covers the 50 units at 5 cm a texel.
+    int shadowMapSize = 1024;
+    /// Filtered lookups of the map per lit pixel: 1 (a 2 x 2 comparison) or 4 (a softer edge, about
+    /// four times the lookups).
+    int shadowTaps = 1;
     /// World units covered by the shadow map, centred ahead of the camera.
     float shadowDistance = 50;
     /// A TrueType file for texts; empty: `FindFont` decides.
     std::filesystem::path fontFile;
+    /// How the passes of a frame are timed (`RenderStats::passMicros`).
+    /// Off by default: on Mesa's software renderer every query splits the frame's deferred drawing.
+    PassTiming passTiming = PassTiming::Off;
 };
 
 /// Figures of the last frame.
@@ -52,6 +60,10 @@ struct RenderStats {
     int64_t triangles = 0;
     double buildMicros = 0;  ///< processor time turning the world into draw data
     double submitMicros = 0; ///< processor time issuing the draw data to OpenGL
+    /// Graphics time per pass of a recent frame (a few frames old with timer queries), summed over the
+    /// views; `passesMeasured` is false until the first figures are in or while timing is off.
+    PassMicros passMicros{};
+    bool passesMeasured = false;
 };
 
 class GlRenderer {
@@ -95,6 +107,7 @@ private:
     FrameDraw frame_;
     OverlayText overlay_;
     RenderStats stats_;
+    PassTimer passTimer_;
     std::string fontProblem_;
 };
 

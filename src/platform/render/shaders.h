@@ -3,7 +3,7 @@
 
 namespace sinkhole::render::shaders {
 
-// Lit, instanced meshes: a directional light with ambient, a shadow map with four-tap filtering and
+// Lit, instanced meshes: a directional light with ambient, a shadow map with one or four filtered taps and
 // linear distance fog. Normals go through the model matrix divided by the squared axis scales, which
 // is its inverse transpose for any rotation-and-scale matrix, without an inverse per vertex.
 inline constexpr const char* kMeshVertex = R"(#version 330 core
@@ -44,12 +44,15 @@ uniform vec2 uFog;
 uniform int uUnlit;
 uniform int uShadows;
 uniform float uShadowTexel;
+uniform int uShadowTaps;
 uniform sampler2DShadow uShadowMap;
 out vec4 oColor;
 float Lit() {
     if (uShadows == 0) return 1.0;
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
+    // One lookup is already a filtered 2 x 2 comparison; four spread ones soften the edge further.
+    if (uShadowTaps < 4) return texture(uShadowMap, vec3(p.xy, p.z - 0.0008));
     float s = 0.0;
     for (int x = -1; x <= 1; x += 2)
         for (int y = -1; y <= 1; y += 2)

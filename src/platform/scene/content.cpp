@@ -127,6 +127,11 @@ Result<std::unique_ptr<Content>, std::vector<ContentProblem>> Content::Open(cons
         new Content(std::make_unique<ContentLibrary>(root, types), std::move(scenes)));
 }
 
+void Content::CompileScenes() {
+    for (const std::string& scene : scenes_)
+        library_->Get(scene, FileKind::Scene);
+}
+
 SceneSource& Content::source() {
     return *source_;
 }

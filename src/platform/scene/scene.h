@@ -45,6 +45,11 @@ public:
     /// reloads ask this before they take the running scene down.
     Result<Done> Prepare(int index);
 
+    /// Compiles every scene of the build list now (with the prefabs they place), so that a first load
+    /// only creates objects. Call it once the registry's rules are all in: a scene's problems stay with
+    /// its compiled file and fail its `Build` and `Prepare` exactly as a later compile would.
+    void CompileScenes();
+
     /// Runtime copies of a prefab (for game code that spawns): `prefabPath` relative to the root,
     /// `position` and `rotation` in world space, `parent` may be null. The copy's awake and enable run
     /// before this returns (start on the next frame). Null and a logged error when the prefab fails.
