@@ -2,6 +2,7 @@
 
 #include "finales/duel_rearm.h"
 #include "finales/enemy_fight.h"
+#include "finales/lose_reason.h"
 #include "finales/transformer_fight.h"
 
 namespace sinkhole {
@@ -11,6 +12,7 @@ void RegisterFinalesTypes(TypeRegistry& registry) {
     registry.Add<EnemyFight>();
     registry.Add<RearmEnemyFight>();
     registry.Add<RearmTransformerFight>();
+    registry.Add<LoseReason>();
 }
 
 } // namespace sinkhole

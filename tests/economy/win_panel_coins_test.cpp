@@ -5,6 +5,7 @@
 #include "economy/economy.h"
 #include "economy/score_manager.h"
 #include "economy_world.h"
+#include "finales/finales.h"
 #include "platform/input/input.h"
 #include "platform/scene/scene.h"
 #include "platform/tween/tween.h"
@@ -33,6 +34,7 @@ struct ShippedCanvas : EconomyWorld {
         RegisterPlayerTypes(types);
         RegisterPresentationTypes(types);
         RegisterEconomyTypes(types);
+        RegisterFinalesTypes(types); // the lose panel says why a level was lost
         auto opened = Content::Open(std::string(SINKHOLE_TEST_FIXTURES) + "/../../levels", types);
         content = std::move(opened).value();
         store->SetFloat("Coins", storedCoins);
