@@ -142,16 +142,14 @@ Vec2 LevelMap::ToPixel(Vec3 world) const {
     return pixelCentre + Vec2(world.x - worldCentre.x, -(world.z - worldCentre.y)) * pixelsPerUnit;
 }
 
-LevelMap DrawLevelMap(const World& world, const std::string& title, int width, int height) {
-    Scene2D scene;
-    Gather(world, scene);
-    std::vector<game_view::Thing> things;
-    std::vector<const GameObject*> walk;
-    const std::optional<game_view::Runner> runner = game_view::ReadRunner(world);
-    game_view::SightThings(world, runner ? runner->self : nullptr, things, walk);
+namespace {
 
-    // The picture frames the road (and everything on it), not the whole ground.
-    Vec2 lo(1e9f), hi(-1e9f);
+constexpr float kSmallestMark = 1.5f; // pixels: the smallest mark still seen
+
+// The picture frames the road (and everything on it), not the whole ground.
+void FrameTheRoad(const Scene2D& scene, const std::vector<game_view::Thing>& things, Vec2& lo, Vec2& hi) {
+    lo = Vec2(1e9f);
+    hi = Vec2(-1e9f);
     auto grow = [&](Vec3 p, float r) {
         lo = glm::min(lo, Vec2(p.x - r, p.z - r));
         hi = glm::max(hi, Vec2(p.x + r, p.z + r));
@@ -164,28 +162,18 @@ LevelMap DrawLevelMap(const World& world, const std::string& title, int width, i
         for (const game_view::Thing& t : things)
             grow(t.position, 1);
     if (lo.x > hi.x) lo = hi = Vec2(0);
+}
 
-    const float titleHeight = std::max(18.0f, width / 28.0f) * 1.6f;
-    const float legendHeight = std::max(14.0f, width / 40.0f) * 1.5f * 5 + 30;
-    const float margin = 16;
-    const float areaW = width - 2 * margin, areaH = height - titleHeight - legendHeight - 2 * margin;
-    LevelMap map{MapCanvas(width, height, kBackground)};
-    map.pixelsPerUnit =
-        std::max(0.05f, std::min(areaW / std::max(hi.x - lo.x, 1.0f), areaH / std::max(hi.y - lo.y, 1.0f)));
-    map.worldCentre = (lo + hi) * 0.5f;
-    map.pixelCentre = Vec2(width * 0.5f, titleHeight + margin + areaH * 0.5f);
+void DrawGroundAndRoad(LevelMap& map, const Scene2D& scene, const std::optional<game_view::Runner>& runner) {
     MapCanvas& c = map.canvas;
-    const float ppu = map.pixelsPerUnit;
-    const float minimum = 1.5f; // pixels: the smallest mark still seen
-
     for (const Transform* t : scene.grounds) {
         const Vec3 s = t->lossyScale();
-        c.FillTurnedRect(map.ToPixel(t->position()), Vec2(s.x, s.z) * ppu, ScreenTurn(*t),
+        c.FillTurnedRect(map.ToPixel(t->position()), Vec2(s.x, s.z) * map.pixelsPerUnit, ScreenTurn(*t),
                          MapColor(MapKind::Ground));
     }
     for (const Transform* t : scene.roads) {
         const Vec3 s = t->lossyScale();
-        c.FillTurnedRect(map.ToPixel(t->position()), Vec2(s.x, s.z) * ppu, ScreenTurn(*t),
+        c.FillTurnedRect(map.ToPixel(t->position()), Vec2(s.x, s.z) * map.pixelsPerUnit, ScreenTurn(*t),
                          MapColor(MapKind::Road));
     }
     if (runner && runner->track) {
@@ -193,44 +181,58 @@ LevelMap DrawLevelMap(const World& world, const std::string& title, int width, i
         const Track& track = *runner->track;
         for (float d = 0; d + 2 < track.length(); d += 4)
             c.Line(map.ToPixel(track.Evaluate(d)), map.ToPixel(track.Evaluate(d + 2)),
-                   std::max(1.0f, 0.15f * ppu), Color{1, 1, 1, 0.8f});
+                   std::max(1.0f, 0.15f * map.pixelsPerUnit), Color{1, 1, 1, 0.8f});
     }
+}
+
+void DrawThings(LevelMap& map, const std::vector<game_view::Thing>& things) {
+    MapCanvas& c = map.canvas;
+    const float ppu = map.pixelsPerUnit;
     for (const game_view::Thing& t : things) {
         const Vec2 p = map.ToPixel(t.position);
         using Kind = game_view::Thing::Kind;
         switch (t.kind) {
         case Kind::Item: {
-            const float s = std::max(minimum * 2, 0.6f * t.scale * ppu);
+            const float s = std::max(kSmallestMark * 2, 0.6f * t.scale * ppu);
             c.FillRect(p - Vec2(s * 0.5f), p + Vec2(s * 0.5f), MapColor(MapKind::Item));
             break;
         }
         case Kind::Enemy:
-            c.FillDisc(p, std::max(minimum, 0.4f * ppu), MapColor(MapKind::Enemy));
+            c.FillDisc(p, std::max(kSmallestMark, 0.4f * ppu), MapColor(MapKind::Enemy));
             break;
         case Kind::Bomb:
-            c.FillDisc(p, std::max(minimum + 1, 0.75f * ppu), MapColor(MapKind::Saw));
-            c.FillDisc(p, std::max(minimum, 0.5f * ppu), MapColor(MapKind::Bomb));
+            c.FillDisc(p, std::max(kSmallestMark + 1, 0.75f * ppu), MapColor(MapKind::Saw));
+            c.FillDisc(p, std::max(kSmallestMark, 0.5f * ppu), MapColor(MapKind::Bomb));
             break;
         case Kind::Saw:
-            break; // drawn below with its turn
+            break; // drawn with its turn by DrawSaws
         case Kind::MagnetPickup:
-            c.FillDisc(p, std::max(minimum + 1, 0.8f * ppu), MapColor(MapKind::Magnet));
+            c.FillDisc(p, std::max(kSmallestMark + 1, 0.8f * ppu), MapColor(MapKind::Magnet));
             break;
         }
     }
+}
+
+void DrawSaws(LevelMap& map, const World& world, std::vector<const GameObject*>& walk) {
     static const TagId sawTag = InternTag("Saw");
+    const float ppu = map.pixelsPerUnit;
     walk.assign(world.roots().begin(), world.roots().end());
     while (!walk.empty()) {
         const GameObject* o = walk.back();
         walk.pop_back();
         if (!o->activeInHierarchy()) continue;
         if (o->tagId() == sawTag)
-            c.FillTurnedRect(map.ToPixel(o->transform().position()),
-                             Vec2(std::max(1.8f * ppu, 4.0f), std::max(0.6f * ppu, 2.0f)),
-                             ScreenTurn(o->transform()), MapColor(MapKind::Saw));
+            map.canvas.FillTurnedRect(map.ToPixel(o->transform().position()),
+                                      Vec2(std::max(1.8f * ppu, 4.0f), std::max(0.6f * ppu, 2.0f)),
+                                      ScreenTurn(o->transform()), MapColor(MapKind::Saw));
         for (const Transform* child : o->transform().children())
             walk.push_back(&child->gameObject());
     }
+}
+
+void DrawMarkers(LevelMap& map, const Scene2D& scene) {
+    MapCanvas& c = map.canvas;
+    const float ppu = map.pixelsPerUnit;
     for (const auto& [kind, t] : scene.markers) {
         const Vec2 p = map.ToPixel(t->position());
         const float turn = ScreenTurn(*t);
@@ -259,13 +261,41 @@ LevelMap DrawLevelMap(const World& world, const std::string& title, int width, i
                              MapColor(MapKind::Finale));
         }
     }
+}
+
+} // namespace
+
+LevelMap DrawLevelMap(const World& world, const std::string& title, int width, int height) {
+    Scene2D scene;
+    Gather(world, scene);
+    std::vector<game_view::Thing> things;
+    std::vector<const GameObject*> walk;
+    const std::optional<game_view::Runner> runner = game_view::ReadRunner(world);
+    game_view::SightThings(world, runner ? runner->self : nullptr, things, walk);
+
+    Vec2 lo, hi;
+    FrameTheRoad(scene, things, lo, hi);
+    const float titleHeight = std::max(18.0f, width / 28.0f) * 1.6f;
+    const float legendHeight = std::max(14.0f, width / 40.0f) * 1.5f * 5 + 30;
+    const float margin = 16;
+    const float areaW = width - 2 * margin, areaH = height - titleHeight - legendHeight - 2 * margin;
+    LevelMap map{MapCanvas(width, height, kBackground)};
+    map.pixelsPerUnit =
+        std::max(0.05f, std::min(areaW / std::max(hi.x - lo.x, 1.0f), areaH / std::max(hi.y - lo.y, 1.0f)));
+    map.worldCentre = (lo + hi) * 0.5f;
+    map.pixelCentre = Vec2(width * 0.5f, titleHeight + margin + areaH * 0.5f);
+
+    DrawGroundAndRoad(map, scene, runner);
+    DrawThings(map, things);
+    DrawSaws(map, world, walk);
+    DrawMarkers(map, scene);
 
     // Without a font the map is drawn all the same, without its words.
     std::unique_ptr<render::GlyphAtlas> atlas;
     if (auto font = render::FindFont({}))
         if (auto loaded = render::GlyphAtlas::Load(*font)) atlas = std::move(*loaded);
-    c.FillRect(Vec2(0), Vec2(static_cast<float>(width), titleHeight), Color{1, 1, 1, 0.92f});
-    c.Text(atlas.get(), title, Vec2(12, titleHeight * 0.18f), titleHeight * 0.62f, kInk);
+    map.canvas.FillRect(Vec2(0), Vec2(static_cast<float>(width), titleHeight), Color{1, 1, 1, 0.92f});
+    map.canvas.Text(atlas.get(), title, Vec2(12, titleHeight * 0.18f), titleHeight * 0.62f, kInk);
     Legend(map, atlas.get(), height - legendHeight);
     return map;
 }
