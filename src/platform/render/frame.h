@@ -100,6 +100,8 @@ private:
     void CollectSceneComponents(World& world);
     void BuildViews(World& world, FrameDraw& out);
     void BuildInstances(World& world, FrameDraw& out);
+    void GatherCandidates(World& world);
+    void BatchView(ViewDraw& view, FrameDraw& out);
     void BuildHoles(World& world, FrameDraw& out);
     void BuildParticles(World& world, FrameDraw& out);
     void BuildWorldTexts(World& world, FrameDraw& out);

@@ -93,7 +93,7 @@ void FrameBuilder::BuildViews(World&, FrameDraw& out) {
     }
 }
 
-void FrameBuilder::BuildInstances(World& world, FrameDraw& out) {
+void FrameBuilder::GatherCandidates(World& world) {
     static const TagId groundTag = InternTag("Ground");
     const RenderScene* scene = world.Find<RenderScene>();
     candidates_.clear();
@@ -124,50 +124,57 @@ void FrameBuilder::BuildInstances(World& world, FrameDraw& out) {
                                r->resolvedMeshId,
                                static_cast<int>(pass)});
     }
+}
+
+void FrameBuilder::BuildInstances(World& world, FrameDraw& out) {
+    GatherCandidates(world);
+    if (candidates_.empty() && !world.Find<RenderScene>()) return;
     if (buckets_.size() < static_cast<size_t>(meshes_.count() * kPasses))
         buckets_.resize(static_cast<size_t>(meshes_.count() * kPasses));
-    for (ViewDraw& view : out.views) {
-        // The frustum's planes from the rows of the view-projection (OpenGL depth, -w to w), pushed
-        // out a little so that casters just outside the view keep their shadows in it.
-        const Mat4 vp = view.projection * view.view;
-        Vec4 planes[6];
-        for (int i = 0; i < 3; ++i) {
-            const Vec4 row(vp[0][i], vp[1][i], vp[2][i], vp[3][i]), w(vp[0][3], vp[1][3], vp[2][3], vp[3][3]);
-            planes[2 * i] = w + row;
-            planes[2 * i + 1] = w - row;
-        }
-        for (Vec4& p : planes)
-            p /= glm::length(Vec3(p));
-        for (auto& bucket : buckets_)
-            bucket.clear();
-        // Pixels across per unit of radius at unit distance: the projection's focal length.
-        const float pixelsPerRadius = view.projection[1][1] * static_cast<float>(out.height);
-        for (const Candidate& c : candidates_) {
-            const float distance = glm::distance(c.centre, view.eye);
-            bool inside = distance - c.radius <= cullDistance_;
-            for (int i = 0; i < 6 && inside; ++i)
-                inside = glm::dot(Vec3(planes[i]), c.centre) + planes[i].w >= -c.radius - 2.0f;
-            if (!inside) {
-                ++out.culled;
-                continue;
-            }
-            const bool small =
-                distance > c.radius && c.radius * pixelsPerRadius < lowDetailPixels_ * distance;
-            const int mesh = small ? meshes_.lowDetail(c.mesh) : c.mesh;
-            buckets_[static_cast<size_t>(mesh * kPasses + c.pass)].push_back(c.data);
-        }
-        view.firstBatch = static_cast<uint32_t>(out.batches.size());
-        for (int pass = 0; pass < kPasses; ++pass)
-            for (int mesh = 0; mesh < meshes_.count(); ++mesh) {
-                const auto& bucket = buckets_[static_cast<size_t>(mesh * kPasses + pass)];
-                if (bucket.empty()) continue;
-                out.batches.push_back({mesh, static_cast<Pass>(pass),
-                                       static_cast<uint32_t>(out.instances.size()),
-                                       static_cast<uint32_t>(bucket.size())});
-                out.instances.insert(out.instances.end(), bucket.begin(), bucket.end());
-            }
-        view.batchCount = static_cast<uint32_t>(out.batches.size()) - view.firstBatch;
+    for (ViewDraw& view : out.views)
+        BatchView(view, out);
+}
+
+// What one view sees of the candidates, culled and sorted into batches by mesh and pass.
+void FrameBuilder::BatchView(ViewDraw& view, FrameDraw& out) {
+    // The frustum's planes from the rows of the view-projection (OpenGL depth, -w to w), pushed
+    // out a little so that casters just outside the view keep their shadows in it.
+    const Mat4 vp = view.projection * view.view;
+    Vec4 planes[6];
+    for (int i = 0; i < 3; ++i) {
+        const Vec4 row(vp[0][i], vp[1][i], vp[2][i], vp[3][i]), w(vp[0][3], vp[1][3], vp[2][3], vp[3][3]);
+        planes[2 * i] = w + row;
+        planes[2 * i + 1] = w - row;
     }
+    for (Vec4& p : planes)
+        p /= glm::length(Vec3(p));
+    for (auto& bucket : buckets_)
+        bucket.clear();
+    // Pixels across per unit of radius at unit distance: the projection's focal length.
+    const float pixelsPerRadius = view.projection[1][1] * static_cast<float>(out.height);
+    for (const Candidate& c : candidates_) {
+        const float distance = glm::distance(c.centre, view.eye);
+        bool inside = distance - c.radius <= cullDistance_;
+        for (int i = 0; i < 6 && inside; ++i)
+            inside = glm::dot(Vec3(planes[i]), c.centre) + planes[i].w >= -c.radius - 2.0f;
+        if (!inside) {
+            ++out.culled;
+            continue;
+        }
+        const bool small = distance > c.radius && c.radius * pixelsPerRadius < lowDetailPixels_ * distance;
+        const int mesh = small ? meshes_.lowDetail(c.mesh) : c.mesh;
+        buckets_[static_cast<size_t>(mesh * kPasses + c.pass)].push_back(c.data);
+    }
+    view.firstBatch = static_cast<uint32_t>(out.batches.size());
+    for (int pass = 0; pass < kPasses; ++pass)
+        for (int mesh = 0; mesh < meshes_.count(); ++mesh) {
+            const auto& bucket = buckets_[static_cast<size_t>(mesh * kPasses + pass)];
+            if (bucket.empty()) continue;
+            out.batches.push_back({mesh, static_cast<Pass>(pass), static_cast<uint32_t>(out.instances.size()),
+                                   static_cast<uint32_t>(bucket.size())});
+            out.instances.insert(out.instances.end(), bucket.begin(), bucket.end());
+        }
+    view.batchCount = static_cast<uint32_t>(out.batches.size()) - view.firstBatch;
 }
 
 void FrameBuilder::BuildHoles(World& world, FrameDraw& out) {

@@ -372,37 +372,8 @@ void GlRenderer::Submit(const FrameDraw& f) {
     glDisable(GL_CULL_FACE);
     PassTimer& timer = passTimer_;
     timer.BeginFrame(settings_.passTiming);
-    for (size_t v = 0; v < f.views.size(); ++v) {
-        const ViewDraw& view = f.views[v];
-        const bool shadows = gl.shadowFbo != 0;
-        if (shadows) {
-            timer.Begin(RenderPass::Shadows);
-            DrawShadows(f, view, static_cast<GLuint>(target));
-            timer.End();
-        }
-        const Mat4 viewProjection = view.projection * view.view;
-        // The view's clear counts with the ground it starts.
-        timer.Begin(RenderPass::Ground);
-        BeginView(f, view, v == 0, viewProjection, shadows);
-        DrawBatches(f, view, Pass::Ground);
-        if (!f.holes.empty()) CutHoles(f, viewProjection);
-        timer.End();
-        timer.Begin(RenderPass::Opaque);
-        DrawBatches(f, view, Pass::Opaque);
-        timer.End();
-        timer.Begin(RenderPass::Transparent);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        DrawBatches(f, view, Pass::Transparent);
-        timer.End();
-        if (!f.worldSprites.empty()) {
-            timer.Begin(RenderPass::WorldSprites);
-            DrawWorldSprites(f, view, viewProjection);
-            timer.End();
-        }
-        glDepthMask(GL_TRUE);
-    }
+    for (size_t v = 0; v < f.views.size(); ++v)
+        DrawView(f, f.views[v], v == 0, static_cast<GLuint>(target));
     if (f.views.empty()) {
         glViewport(0, 0, f.width, f.height);
         glClearColor(0, 0, 0, 1);
@@ -417,6 +388,39 @@ void GlRenderer::Submit(const FrameDraw& f) {
     stats_.passesMeasured = timer.measured();
     glBindVertexArray(0);
     stats_.submitMicros = MicrosSince(start);
+}
+
+// One camera's view, pass by pass, each pass timed when the timer is on.
+void GlRenderer::DrawView(const FrameDraw& f, const ViewDraw& view, bool first, unsigned target) {
+    PassTimer& timer = passTimer_;
+    const bool shadows = gl_->shadowFbo != 0;
+    if (shadows) {
+        timer.Begin(RenderPass::Shadows);
+        DrawShadows(f, view, target);
+        timer.End();
+    }
+    const Mat4 viewProjection = view.projection * view.view;
+    // The view's clear counts with the ground it starts.
+    timer.Begin(RenderPass::Ground);
+    BeginView(f, view, first, viewProjection, shadows);
+    DrawBatches(f, view, Pass::Ground);
+    if (!f.holes.empty()) CutHoles(f, viewProjection);
+    timer.End();
+    timer.Begin(RenderPass::Opaque);
+    DrawBatches(f, view, Pass::Opaque);
+    timer.End();
+    timer.Begin(RenderPass::Transparent);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    DrawBatches(f, view, Pass::Transparent);
+    timer.End();
+    if (!f.worldSprites.empty()) {
+        timer.Begin(RenderPass::WorldSprites);
+        DrawWorldSprites(f, view, viewProjection);
+        timer.End();
+    }
+    glDepthMask(GL_TRUE);
 }
 
 void GlRenderer::DrawMesh(int meshId, uint32_t first, uint32_t count) {

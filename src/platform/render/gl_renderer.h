@@ -94,6 +94,7 @@ private:
     struct Gl;
     explicit GlRenderer(const RenderSettings& settings);
     // The passes of one frame, in the order Submit runs them.
+    void DrawView(const FrameDraw& f, const ViewDraw& view, bool first, unsigned target);
     void DrawShadows(const FrameDraw& f, const ViewDraw& view, unsigned target);
     void BeginView(const FrameDraw& f, const ViewDraw& view, bool first, const Mat4& viewProjection,
                    bool shadows);
