@@ -18,8 +18,8 @@ int CheckCommand(const std::filesystem::path& levels, const std::vector<std::str
     World scratch;
     Audio& audio = InstallAudio(scratch);
     const std::string clipFile = (std::filesystem::path(SINKHOLE_SOURCE_ASSETS) / "sounds.json").string();
-    if (auto clipError = LoadClipFile(audio, clipFile)) {
-        out << *clipError << '\n';
+    if (const Result<Done> clips = LoadClipFile(audio, clipFile); !clips) {
+        out << clips.error() << '\n';
         err << "1 problem\n";
         return 1;
     }

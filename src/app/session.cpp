@@ -96,8 +96,8 @@ Session::Session(const SessionConfig& config) : config_(config), world_(std::mak
     audio.SetMuted(SoundCategory::Effects, !settings_->sound);
     audio.SetMuted(SoundCategory::Music, !settings_->music);
     const std::string clipFile = (config.assets / "sounds.json").string();
-    if (auto clipError = LoadClipFile(audio, clipFile)) {
-        error_ = *clipError;
+    if (const Result<Done> clips = LoadClipFile(audio, clipFile); !clips) {
+        error_ = clips.error();
         return;
     }
     AddSoundClipRule(types_, audio, clipFile);

@@ -54,7 +54,8 @@ void InstallMixerSound(World& world, const std::filesystem::path& clipFile, std:
     for (AudioClip& c : clips)
         audio.AddClip(std::move(c));
     if (std::filesystem::exists(clipFile))
-        if (auto problem = LoadClipFile(audio, clipFile.string())) err << "sinkhole: " << *problem << '\n';
+        if (const Result<Done> loaded = LoadClipFile(audio, clipFile.string()); !loaded)
+            err << "sinkhole: " << loaded.error() << '\n';
     audio.SetMuted(SoundCategory::Effects, muted[0]);
     audio.SetMuted(SoundCategory::Music, muted[1]);
     for (const std::string& p : mixer->Prepare(audio))

@@ -187,7 +187,7 @@ TEST_P(ContentFuzz, EveryMutationIsCheckedAndLoadedWithLocatedErrorsOnly) {
     World scratch;
     Audio& audio = InstallAudio(scratch);
     const std::string clipFile = (fs::path(SINKHOLE_SOURCE_ASSETS) / "sounds.json").string();
-    ASSERT_FALSE(LoadClipFile(audio, clipFile));
+    ASSERT_TRUE(LoadClipFile(audio, clipFile));
     AddSoundClipRule(types, audio, clipFile);
 
     Mutator m(kSeed + static_cast<unsigned>(GetParam()));

@@ -52,7 +52,8 @@ struct BossWorld : LeafWorld {
             R"({"name": "Swing", "length": 0.1, "recipe": {"wave": "noise"}},)"
             R"({"name": "SwingHeavy", "length": 0.1, "recipe": {"wave": "noise"}},)"
             R"({"name": "Hit", "length": 0.1, "recipe": {"wave": "square", "hz": 220}}]})";
-        if (auto problem = LoadClips(world.Get<Audio>(), clips, "boss clips")) ADD_FAILURE() << *problem;
+        if (auto loaded = LoadClips(world.Get<Audio>(), clips, "boss clips"); !loaded)
+            ADD_FAILURE() << loaded.error();
         folder.Write("anim/swing_counter.controller.json", R"({
   "triggers": ["Land", "Idle", "Lowercut", "Uppercut", "Dead"], "default": "Idle",
   "states": [ { "name": "Idle" }, { "name": "Swing", "clip": "anim/swing_counter.clip.json" } ],

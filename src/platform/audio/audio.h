@@ -16,6 +16,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/reflect.h"
+#include "platform/core/result.h"
 
 namespace sinkhole {
 
@@ -115,11 +116,10 @@ private:
 Audio& InstallAudio(World& world, std::unique_ptr<AudioBackend> backend = nullptr);
 
 /// Reads a clip file `{"clips": [{"name": "Coin", "length": 0.2, "recipe": {...}}, ...]}` into the
-/// library. Returns the problem (file, place, expectation) or nothing; clips read before a problem stay.
-[[nodiscard]] std::optional<std::string> LoadClipFile(Audio& audio, const std::string& path);
+/// library; fails with the problem (file, place, expectation). Clips read before a problem stay.
+Result<Done> LoadClipFile(Audio& audio, const std::string& path);
 /// The same from text already read; `file` names it in messages.
-[[nodiscard]] std::optional<std::string> LoadClips(Audio& audio, std::string_view text,
-                                                   const std::string& file);
+Result<Done> LoadClips(Audio& audio, std::string_view text, const std::string& file);
 
 /// A clip as a game component's scene field holds it: a name, empty for none.
 struct SoundClip {

@@ -15,37 +15,37 @@ std::string Problem(const std::string& file, const std::string& place, const std
 }
 } // namespace
 
-std::optional<std::string> LoadClips(Audio& audio, std::string_view text, const std::string& file) {
+Result<Done> LoadClips(Audio& audio, std::string_view text, const std::string& file) {
     JsonError error;
     std::optional<nlohmann::json> parsed = ParseJson(text, error);
-    if (!parsed) return Problem(file, error.place, "expected JSON text: " + error.message);
+    if (!parsed) return Fail(Problem(file, error.place, "expected JSON text: " + error.message));
     const nlohmann::json& doc = *parsed;
     if (!doc.is_object() || !doc.contains("clips") || !doc.at("clips").is_array())
-        return Problem(file, "/", "expected an object with an array \"clips\"");
+        return Fail(Problem(file, "/", "expected an object with an array \"clips\""));
     const nlohmann::json& clips = doc.at("clips");
     for (size_t i = 0; i < clips.size(); ++i) {
         const nlohmann::json& c = clips[i];
         const std::string place = "/clips/" + std::to_string(i);
-        if (!c.is_object()) return Problem(file, place, "expected a clip object");
+        if (!c.is_object()) return Fail(Problem(file, place, "expected a clip object"));
         if (!c.contains("name") || !c["name"].is_string() || c["name"].get<std::string>().empty())
-            return Problem(file, place + "/name", "expected a non-empty string");
+            return Fail(Problem(file, place + "/name", "expected a non-empty string"));
         if (!c.contains("length") || !c["length"].is_number() || c["length"].get<double>() < 0)
-            return Problem(file, place + "/length", "expected a number of seconds, 0 or more");
+            return Fail(Problem(file, place + "/length", "expected a number of seconds, 0 or more"));
         AudioClip clip;
         clip.name = c["name"].get<std::string>();
         clip.length = c["length"].get<float>();
         if (c.contains("recipe")) {
-            if (!c["recipe"].is_object()) return Problem(file, place + "/recipe", "expected an object");
+            if (!c["recipe"].is_object()) return Fail(Problem(file, place + "/recipe", "expected an object"));
             clip.recipe = c["recipe"];
         }
         audio.AddClip(std::move(clip));
     }
-    return std::nullopt;
+    return Done{};
 }
 
-std::optional<std::string> LoadClipFile(Audio& audio, const std::string& path) {
+Result<Done> LoadClipFile(Audio& audio, const std::string& path) {
     std::ifstream in(path);
-    if (!in) return Problem(path, "0", "cannot open the clip file");
+    if (!in) return Fail(Problem(path, "0", "cannot open the clip file"));
     std::stringstream text;
     text << in.rdbuf();
     return LoadClips(audio, text.str(), path);

@@ -13,7 +13,7 @@ TEST(AudioSource, ClipFileRegistersNamesLengthsAndRecipes) {
         {"name": "Theme", "length": 12}
     ]})",
                                    "sounds.json");
-    ASSERT_FALSE(problem) << *problem;
+    ASSERT_TRUE(problem) << problem.error();
     ASSERT_EQ(audio.clipCount(), 2u);
     const AudioClip* coin = audio.clip(audio.FindClip("Coin"));
     ASSERT_NE(coin, nullptr);
@@ -40,11 +40,11 @@ TEST(AudioSource, ClipFileProblemsNameFileAndPlace) {
         test::TestWorld t;
         Audio& audio = InstallAudio(t.world);
         const auto problem = LoadClips(audio, c.text, "sounds.json");
-        ASSERT_TRUE(problem) << c.text;
-        EXPECT_EQ(problem->rfind(c.expected, 0), 0u) << *problem;
+        ASSERT_FALSE(problem) << c.text;
+        EXPECT_EQ(problem.error().rfind(c.expected, 0), 0u) << problem.error();
     }
     test::TestWorld t;
     const auto missing = LoadClipFile(InstallAudio(t.world), "/nonexistent/sounds.json");
-    ASSERT_TRUE(missing);
-    EXPECT_NE(missing->find("/nonexistent/sounds.json"), std::string::npos);
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.error().find("/nonexistent/sounds.json"), std::string::npos);
 }
