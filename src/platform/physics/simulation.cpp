@@ -68,6 +68,7 @@ SimObject* ColliderState::carrier() {
 Simulation::Simulation(World& world, PhysicsSettings settings)
     : world_(world), gravity_(settings.gravity), allowSleeping_(settings.allowSleeping),
       parkDistantSleepers_(settings.parkDistantSleepers && settings.allowSleeping),
+      sleepAtRestFromStart_(settings.sleepAtRestFromStart),
       parkMargin_(std::max(settings.parkMargin, 1e-3f)) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
@@ -487,6 +488,8 @@ void Simulation::RebuildBody(BodyState& b) {
     MarkIgnores(b.sim);
     ApplyBodyProperties(b);
     AddObject(b.sim, b.kinematic ? kKinematicSolid : kDynamicSolid);
+    if (b.fresh) b.settling = sleepAtRestFromStart_ && allowSleeping_ && !b.kinematic;
+    b.fresh = false;
     b.seenStamp = b.transform->changeStamp();
     b.writtenUnread = false;
     for (ColliderState* t : b.triggers) {

@@ -80,6 +80,12 @@ struct BodyState {
     bool shapeDirty = true;
     bool propsDirty = true;
     bool kinematic = false;
+    bool fresh = true; ///< not yet in Bullet's world
+    /// New and not yet asleep: it sleeps once its pose stands still (sleepAtRestFromStart, Settle).
+    bool settling = false;
+    int stillSteps = 0;
+    Vec3 settlePosition{0};
+    Quat settleRotation{1, 0, 0, 0};
     int depth = 0;
     Transform* transform = nullptr;
     uint64_t seenStamp = 0;
@@ -136,6 +142,7 @@ public:
     Vec3 gravity() const { return gravity_; }
     void Step(float seconds);
     const PhysicsStats& stats() const { return stats_; }
+    void SetSleepAtRestFromStart(bool on) { sleepAtRestFromStart_ = on; }
 
     // Called by the components; none touches Bullet's world, they only queue.
     void ColliderOn(Collider& c);
@@ -194,6 +201,7 @@ private:
     }
     void SyncWatched(ColliderState& s);
     void WriteBack();
+    void Settle(BodyState& b);
     void MoveBodyTriggers(BodyState& b);
     void DecideTriggers();
     void Deliver();
@@ -224,6 +232,7 @@ private:
     Vec3 gravity_;
     bool allowSleeping_ = true;
     bool parkDistantSleepers_ = true;
+    bool sleepAtRestFromStart_ = false;
     float parkMargin_ = 1;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;

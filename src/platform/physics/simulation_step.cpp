@@ -164,6 +164,7 @@ void Simulation::WriteBack() {
         Transform& t = *b->transform;
         t.SetPositionAndRotation(ToVec(pose.getOrigin()), ToQuat(pose.getRotation()));
         PoseChanged(b->sim);
+        if (b->settling) Settle(*b);
         if (!b->triggers.empty()) MoveBodyTriggers(*b);
         // A root with all its colliders on its own object need not be read back (that would build its
         // world matrix): what was written tells a later write apart (TransformMoved).
@@ -190,6 +191,36 @@ void Simulation::WriteBack() {
                     s->seenStamp = s->transform->changeStamp();
                 }
     }
+}
+
+// A new body that has come to rest where the solver keeps it (slower than a few millimetres a second
+// for a few steps in a row, and its pose standing as still) may sleep now rather than after Bullet's
+// delay of 2 s. The pose counts too: the solver pushes a body out of the ground by moving it, not
+// by giving it velocity, so one that landed hard reads still while it is still rising out. Its sleep
+// timer is set to the delay, so Bullet puts it (and its island, once every body of it agrees) to
+// sleep at the end of the next step, unless it moves faster than the sleeping thresholds first. Only
+// the first rest after a body appears is shortened; later ones take the usual delay.
+void Simulation::Settle(BodyState& b) {
+    constexpr int kStillSteps = 5;
+    constexpr float kStill = 0.005f; // units (radians) per second
+    btRigidBody& body = *b.body;
+    const btTransform& pose = body.getWorldTransform();
+    const Vec3 position = ToVec(pose.getOrigin());
+    const Quat rotation = ToQuat(pose.getRotation());
+    const float still = kStill * stepSeconds_;
+    const bool poseStill =
+        glm::length(position - b.settlePosition) <= still &&
+        std::min(glm::length(rotation - b.settleRotation), glm::length(rotation + b.settleRotation)) <= still;
+    b.settlePosition = position;
+    b.settleRotation = rotation;
+    if (!poseStill || body.getLinearVelocity().length2() > kStill * kStill ||
+        body.getAngularVelocity().length2() > kStill * kStill) {
+        b.stillSteps = 0;
+        return;
+    }
+    if (++b.stillSteps < kStillSteps) return;
+    b.settling = false;
+    if (body.getDeactivationTime() < gDeactivationTime) body.setDeactivationTime(gDeactivationTime);
 }
 
 // --- triggers ----------------------------------------------------------------------------------------
