@@ -273,6 +273,9 @@ bool Physics::IsIgnoringCollision(const Collider& a, const Collider& b) const {
 void Physics::Step(float seconds) {
     sim_->Step(seconds);
 }
+void Physics::SetSleepAtRestFromStart(bool on) {
+    sim_->SetSleepAtRestFromStart(on);
+}
 const PhysicsStats& Physics::stats() const {
     return sim_->stats();
 }

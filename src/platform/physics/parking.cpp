@@ -125,10 +125,14 @@ void Simulation::Park(std::vector<BodyState*>& leaving) {
     for (BodyState* b : leaving)
         b->parkingNow = true;
     // Their trigger contacts stay as they are while they are away.
-    for (const Contact& k : touching_) {
+    for (const Touch& t : touching_) {
+        const Contact& k = t.contact;
         BodyState* owners[2] = {k.a->body, k.b->body};
-        if (owners[0] && owners[0]->parkingNow) frozen_.push_back({k, owners[0]});
-        if (owners[1] && owners[1] != owners[0] && owners[1]->parkingNow) frozen_.push_back({k, owners[1]});
+        for (int i = 0; i < 2; ++i) {
+            if (!owners[i] || !owners[i]->parkingNow || (i == 1 && owners[1] == owners[0])) continue;
+            frozen_.push_back({k, owners[i]});
+            changes_.push_back({k, +1});
+        }
     }
     for (BodyState* b : leaving) {
         b->parkingNow = false;
@@ -174,7 +178,11 @@ void Simulation::ForgetParked(BodyState& b) {
     b.restingSteps = 0;
     for (ColliderState* t : b.triggers)
         t->own.parked = false;
-    std::erase_if(frozen_, [&b](const FrozenContact& f) { return f.owner == &b; });
+    std::erase_if(frozen_, [&](const FrozenContact& f) {
+        if (f.owner != &b) return false;
+        changes_.push_back({f.contact, -1});
+        return true;
+    });
 }
 
 } // namespace sinkhole::physics

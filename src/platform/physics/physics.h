@@ -59,6 +59,12 @@ struct PhysicsSettings {
     bool parkDistantSleepers = true;
     /// World units, above 0.
     float parkMargin = 1;
+    /// A dynamic body new to the simulation (placed in a scene, spawned) falls asleep once it has
+    /// come to rest (5 steps below 5 mm/s) instead of after Bullet's sleep delay of 2 s: items placed
+    /// at rest then cost nothing from the start. Off, every body waits out the delay. Off by default:
+    /// it moves some trigger contacts of the shipped levels by a step (docs/performance.md, third
+    /// pass; `bench_settled_start` compares whole levels with it on and off).
+    bool sleepAtRestFromStart = false;
 };
 
 /// What the last step did, for `sinkhole bench` and the debug overlay.
@@ -97,6 +103,8 @@ public:
     void Step(float seconds);
 
     const PhysicsStats& stats() const;
+    /// `PhysicsSettings::sleepAtRestFromStart`, for bodies added from now on (comparisons in tests).
+    void SetSleepAtRestFromStart(bool on);
     World& world() const { return world_; }
     physics::Simulation& simulation() { return *sim_; }
 

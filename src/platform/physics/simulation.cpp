@@ -68,12 +68,14 @@ SimObject* ColliderState::carrier() {
 Simulation::Simulation(World& world, PhysicsSettings settings)
     : world_(world), gravity_(settings.gravity), allowSleeping_(settings.allowSleeping),
       parkDistantSleepers_(settings.parkDistantSleepers && settings.allowSleeping),
+      sleepAtRestFromStart_(settings.sleepAtRestFromStart),
       parkMargin_(std::max(settings.parkMargin, 1e-3f)) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     dispatcher_->setNearCallback(NearCallback);
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     broadphase_->getOverlappingPairCache()->setInternalGhostPairCallback(&tracker_);
+    tracker_.SetChanges(&changes_);
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     dynamics_ = std::make_unique<LeanDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                     config_.get());
@@ -99,6 +101,7 @@ Simulation::~Simulation() {
     for (auto& j : joints_)
         if (!j->dead && j->joint) j->joint->state_ = nullptr;
     joints_.clear();
+    tracker_.SetChanges(nullptr);
     // Shapes outlive the objects that use them.
     bodies_.clear();
     colliders_.clear();
@@ -135,10 +138,19 @@ void Simulation::ColliderOff(Collider& c) {
     c.state_ = nullptr;
     s->dead = true;
     s->collider = nullptr;
-    // It leaves without an exit: forget its contacts now, so that nothing is reported for it.
-    std::erase_if(touching_, [s](const Contact& k) { return k.a == s || k.b == s; });
-    std::erase_if(frozen_, [s](const FrozenContact& f) { return f.contact.a == s || f.contact.b == s; });
+    ForgetContactsOf(s);
     structureDirty_ = true;
+}
+
+// It leaves without an exit: its contacts go from every place that holds them, so that nothing is
+// reported for it and no later change counts them again.
+void Simulation::ForgetContactsOf(const ColliderState* s) {
+    const auto has = [s](const Contact& k) { return k.a == s || k.b == s; };
+    std::erase_if(touching_, [&](const Touch& t) { return has(t.contact); });
+    std::erase_if(frozen_, [&](const FrozenContact& f) { return has(f.contact); });
+    std::erase_if(changes_, [&](const ContactChange& c) { return has(c.contact); });
+    for (Candidate& cand : tracker_.candidates())
+        if (!cand.cached.empty()) std::erase_if(cand.cached, has);
 }
 
 void Simulation::ColliderChanged(Collider& c) {
@@ -180,8 +192,20 @@ void Simulation::BodyOn(Rigidbody& rb) {
     if (!allowSleeping_) b->body->forceActivationState(DISABLE_DEACTIVATION);
     rb.state_ = b.get();
     ApplyBodyProperties(*b);
+    ++bodiesOn_[b->transform];
+    MarkOwnersBelow(*b->transform);
     bodies_.push_back(std::move(b));
-    structureDirty_ = bodiesChanged_ = writeOrderDirty_ = true;
+    structureDirty_ = writeOrderDirty_ = true;
+}
+
+// A new body can become the owner only of colliders on its own object or below it; the colliders of
+// a body that goes are looked up again when it is removed (RemoveDeadBodies).
+void Simulation::MarkOwnersBelow(const Transform& t) {
+    for (auto& c : t.gameObject().components())
+        if (auto* collider = dynamic_cast<Collider*>(c.get()); collider && collider->state_)
+            collider->state_->ownerDirty = true;
+    for (const Transform* child : t.children())
+        MarkOwnersBelow(*child);
 }
 
 void Simulation::BodyOff(Rigidbody& rb) {
@@ -190,7 +214,9 @@ void Simulation::BodyOff(Rigidbody& rb) {
     rb.state_ = nullptr;
     b->dead = true;
     b->rb = nullptr;
-    structureDirty_ = bodiesChanged_ = writeOrderDirty_ = true;
+    if (auto it = bodiesOn_.find(b->transform); it != bodiesOn_.end() && --it->second == 0)
+        bodiesOn_.erase(it);
+    structureDirty_ = writeOrderDirty_ = true;
 }
 
 void Simulation::BodyChanged(Rigidbody& rb) {
@@ -301,7 +327,7 @@ void Simulation::AddObject(SimObject& o, int group) {
         dynamics_->addCollisionObject(o.object, group, MaskOf(group));
     }
     o.inWorld = true;
-    ++o.poseVersion;
+    PoseChanged(o);
     NoteMoved(o);
 }
 
@@ -315,10 +341,12 @@ void Simulation::RemoveObject(SimObject& o) {
 }
 
 BodyState* Simulation::NearestBody(const Transform& t) const {
-    for (const Transform* p = &t; p; p = p->parent())
+    for (const Transform* p = &t; p; p = p->parent()) {
+        if (!bodiesOn_.contains(p)) continue; // most objects have no body: no need to look
         for (auto& c : p->gameObject().components())
             if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->state_ && !rb->state_->dead)
                 return rb->state_;
+    }
     return nullptr;
 }
 
@@ -463,6 +491,8 @@ void Simulation::RebuildBody(BodyState& b) {
     MarkIgnores(b.sim);
     ApplyBodyProperties(b);
     AddObject(b.sim, b.kinematic ? kKinematicSolid : kDynamicSolid);
+    if (b.fresh) b.settling = sleepAtRestFromStart_ && allowSleeping_ && !b.kinematic;
+    b.fresh = false;
     b.seenStamp = b.transform->changeStamp();
     b.writtenUnread = false;
     for (ColliderState* t : b.triggers) {
@@ -476,6 +506,7 @@ void Simulation::RemoveDeadColliders() {
         if (c->dead) {
             Detach(*c);
             std::erase(moved_, &c->own); // the parking look-out must not read the freed state
+            if (c->own.poseQueued) std::erase(poseChanged_, &c->own);
         }
     std::erase_if(colliders_, [](const std::unique_ptr<ColliderState>& c) { return c->dead; });
 }
@@ -487,6 +518,7 @@ void Simulation::RemoveDeadBodies() {
         any = true;
         if (b->parked) ForgetParked(*b);
         std::erase(moved_, &b->sim);
+        if (b->sim.poseQueued) std::erase(poseChanged_, &b->sim);
         for (auto& j : joints_)
             if ((j->a == b.get() || j->b == b.get()) && j->constraint) {
                 dynamics_->removeConstraint(j->constraint.get());
@@ -511,11 +543,6 @@ void Simulation::ApplyChanges() {
     structureDirty_ = false;
     RemoveDeadColliders();
     RemoveDeadBodies();
-    if (bodiesChanged_) {
-        bodiesChanged_ = false;
-        for (auto& c : colliders_)
-            c->ownerDirty = true;
-    }
     for (auto& c : colliders_) {
         if (c->ownerDirty) ResolveOwner(*c);
         if (c->shapeDirty) {

@@ -43,9 +43,11 @@ struct SimObject {
     btCollisionObject* object = nullptr; ///< owned by the collider or body state
     BodyState* body = nullptr;           ///< for Body and BodyTrigger
     ColliderState* single = nullptr;     ///< the collider whose shape is the whole object, else null
-    uint32_t poseVersion = 1;            ///< bumped whenever the object moves or changes shape
+    uint32_t poseVersion = 1;            ///< bumped whenever the object moves or changes shape (Moved)
     bool inWorld = false;
-    bool parked = false; ///< out of Bullet's world with its resting body (parking.cpp)
+    bool poseQueued = false;     ///< in the simulation's list of objects whose pose changed
+    std::vector<uint64_t> pairs; ///< keys of the trigger candidates it is part of (TriggerTracker)
+    bool parked = false;         ///< out of Bullet's world with its resting body (parking.cpp)
     /// Broadphase group and mask it had when parked.
     int parkedGroup = 0, parkedMask = 0;
 };
@@ -78,6 +80,12 @@ struct BodyState {
     bool shapeDirty = true;
     bool propsDirty = true;
     bool kinematic = false;
+    bool fresh = true; ///< not yet in Bullet's world
+    /// New and not yet asleep: it sleeps once its pose stands still (sleepAtRestFromStart, Settle).
+    bool settling = false;
+    int stillSteps = 0;
+    Vec3 settlePosition{0};
+    Quat settleRotation{1, 0, 0, 0};
     int depth = 0;
     Transform* transform = nullptr;
     uint64_t seenStamp = 0;
@@ -134,6 +142,7 @@ public:
     Vec3 gravity() const { return gravity_; }
     void Step(float seconds);
     const PhysicsStats& stats() const { return stats_; }
+    void SetSleepAtRestFromStart(bool on) { sleepAtRestFromStart_ = on; }
 
     // Called by the components; none touches Bullet's world, they only queue.
     void ColliderOn(Collider& c);
@@ -176,6 +185,7 @@ private:
     void CreateConstraint(JointState& j);
     void ApplyPendingCleans();
     BodyState* NearestBody(const Transform& t) const;
+    void MarkOwnersBelow(const Transform& t);
     // the step (simulation_step.cpp)
     void SyncFromTransforms();
     void SyncBody(BodyState& b);
@@ -191,6 +201,7 @@ private:
     }
     void SyncWatched(ColliderState& s);
     void WriteBack();
+    void Settle(BodyState& b);
     void MoveBodyTriggers(BodyState& b);
     void DecideTriggers();
     void Deliver();
@@ -207,11 +218,21 @@ private:
     void Unpark(BodyState& b);
     void ForgetParked(BodyState& b);
     void NoteMoved(SimObject& o);
+    /// Its pose or shape changed: its trigger candidates are decided again in this step.
+    void PoseChanged(SimObject& o) {
+        ++o.poseVersion;
+        if (o.poseQueued) return;
+        o.poseQueued = true;
+        poseChanged_.push_back(&o);
+    }
+    void Decide(Candidate& cand);
+    void FindContacts(SimObject& sa, SimObject& sb, std::vector<Contact>& out);
 
     World& world_;
     Vec3 gravity_;
     bool allowSleeping_ = true;
     bool parkDistantSleepers_ = true;
+    bool sleepAtRestFromStart_ = false;
     float parkMargin_ = 1;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -226,7 +247,9 @@ private:
     std::vector<BodyState*> writeOrder_;  ///< dynamic bodies, parents before children
     std::vector<ColliderState*> watched_; ///< colliders whose transforms are checked every step
     bool structureDirty_ = false;
-    bool bodiesChanged_ = false;
+    /// How many live bodies each transform carries, so that finding a collider's owner looks only at
+    /// objects that have one.
+    std::unordered_map<const Transform*, int> bodiesOn_;
     bool writeOrderDirty_ = false;
     bool attachmentsChanged_ = false; ///< watched_ and BodyState::hasWatched are out of date
     uint32_t nextSerial_ = 1;
@@ -247,7 +270,19 @@ private:
     std::vector<BodyState*> parkBuffer_; ///< bodies to park or unpark, reused
     float stepSeconds_ = 0.02f;
 
-    std::vector<Contact> touching_, nextTouching_;
+    /// A touching contact and how many sources hold it: the candidate pair whose cached contacts
+    /// have it, and a frozen copy for each parked body of it.
+    struct Touch {
+        Contact contact;
+        int sources = 0;
+    };
+    /// Sorted by key, kept up to date from `changes_`: only candidates whose poses moved, pairs
+    /// that came or went and parking change it.
+    std::vector<Touch> touching_;
+    std::vector<Contact> decided_; ///< scratch for one candidate's contacts
+    std::vector<ContactChange> changes_;
+    std::vector<SimObject*> poseChanged_; ///< objects whose pose version moved since the last decision
+    void ForgetContactsOf(const ColliderState* s);
     std::vector<Report> reports_;
     PhysicsStats stats_;
 };

@@ -99,7 +99,7 @@ void Simulation::SyncBody(BodyState& b) {
         body.setCenterOfMassTransform(pose);
     }
     body.activate(true);
-    ++b.sim.poseVersion;
+    PoseChanged(b.sim);
     MoveBodyTriggers(b);
     NoteMoved(b.sim);
     for (ColliderState* t : b.triggers)
@@ -124,7 +124,7 @@ void Simulation::SyncWatched(ColliderState& s) {
         if (SamePose(world, s.ownObject->getWorldTransform())) return;
         s.ownObject->setWorldTransform(world);
         dynamics_->updateSingleAabb(s.ownObject.get());
-        ++s.own.poseVersion;
+        PoseChanged(s.own);
         NoteMoved(s.own);
         return;
     }
@@ -134,7 +134,7 @@ void Simulation::SyncWatched(ColliderState& s) {
         s.local = local;
         s.ownObject->setWorldTransform(s.body->body->getWorldTransform() * local);
         dynamics_->updateSingleAabb(s.ownObject.get());
-        ++s.own.poseVersion;
+        PoseChanged(s.own);
         NoteMoved(s.own);
     } else {
         s.body->shapeDirty = structureDirty_ = true;
@@ -146,7 +146,7 @@ void Simulation::MoveBodyTriggers(BodyState& b) {
         if (!t->own.inWorld) continue;
         t->ownObject->setWorldTransform(b.body->getWorldTransform() * t->local);
         dynamics_->updateSingleAabb(t->ownObject.get());
-        ++t->own.poseVersion;
+        PoseChanged(t->own);
     }
 }
 
@@ -163,7 +163,8 @@ void Simulation::WriteBack() {
         const btTransform& pose = b->body->getWorldTransform();
         Transform& t = *b->transform;
         t.SetPositionAndRotation(ToVec(pose.getOrigin()), ToQuat(pose.getRotation()));
-        ++b->sim.poseVersion;
+        PoseChanged(b->sim);
+        if (b->settling) Settle(*b);
         if (!b->triggers.empty()) MoveBodyTriggers(*b);
         // A root with all its colliders on its own object need not be read back (that would build its
         // world matrix): what was written tells a later write apart (TransformMoved).
@@ -192,6 +193,36 @@ void Simulation::WriteBack() {
     }
 }
 
+// A new body that has come to rest where the solver keeps it (slower than a few millimetres a second
+// for a few steps in a row, and its pose standing as still) may sleep now rather than after Bullet's
+// delay of 2 s. The pose counts too: the solver pushes a body out of the ground by moving it, not
+// by giving it velocity, so one that landed hard reads still while it is still rising out. Its sleep
+// timer is set to the delay, so Bullet puts it (and its island, once every body of it agrees) to
+// sleep at the end of the next step, unless it moves faster than the sleeping thresholds first. Only
+// the first rest after a body appears is shortened; later ones take the usual delay.
+void Simulation::Settle(BodyState& b) {
+    constexpr int kStillSteps = 5;
+    constexpr float kStill = 0.005f; // units (radians) per second
+    btRigidBody& body = *b.body;
+    const btTransform& pose = body.getWorldTransform();
+    const Vec3 position = ToVec(pose.getOrigin());
+    const Quat rotation = ToQuat(pose.getRotation());
+    const float still = kStill * stepSeconds_;
+    const bool poseStill =
+        glm::length(position - b.settlePosition) <= still &&
+        std::min(glm::length(rotation - b.settleRotation), glm::length(rotation + b.settleRotation)) <= still;
+    b.settlePosition = position;
+    b.settleRotation = rotation;
+    if (!poseStill || body.getLinearVelocity().length2() > kStill * kStill ||
+        body.getAngularVelocity().length2() > kStill * kStill) {
+        b.stillSteps = 0;
+        return;
+    }
+    if (++b.stillSteps < kStillSteps) return;
+    b.settling = false;
+    if (body.getDeactivationTime() < gDeactivationTime) body.setDeactivationTime(gDeactivationTime);
+}
+
 // --- triggers ----------------------------------------------------------------------------------------
 
 // The collider's world pose for the exact test: its own object's, its body's when it is the body's
@@ -210,8 +241,31 @@ bool Simulation::Reportable(const ColliderState& s) const {
     return !c.destroyPending() && !c.gameObject().destroyPending() && c.gameObject().activeInHierarchy();
 }
 
-void Simulation::DecideTriggers() {
-    nextTouching_.clear();
+// What a candidate pair touches now; what it held before is taken back.
+void Simulation::Decide(Candidate& cand) {
+    SimObject* sa = cand.simA;
+    SimObject* sb = cand.simB;
+    if (cand.versionA == sa->poseVersion && cand.versionB == sb->poseVersion) return;
+    cand.versionA = sa->poseVersion;
+    cand.versionB = sb->poseVersion;
+    decided_.clear();
+    FindContacts(*sa, *sb, decided_);
+    // Mostly a moved pair touches as it did: then nothing changes.
+    if (decided_.size() == cand.cached.size() &&
+        std::equal(decided_.begin(), decided_.end(), cand.cached.begin(),
+                   [](const Contact& x, const Contact& y) { return x.a == y.a && x.b == y.b; }))
+        return;
+    for (const Contact& k : cand.cached)
+        changes_.push_back({k, -1});
+    for (const Contact& k : decided_)
+        changes_.push_back({k, +1});
+    cand.cached.swap(decided_);
+}
+
+void Simulation::FindContacts(SimObject& sa, SimObject& sb, std::vector<Contact>& out) {
+    // Static against static reports nothing; everything else has a body on one side.
+    if (!sa.body && !sb.body) return;
+    if (sa.body == sb.body) return; // a body's own colliders never meet each other
     const auto collidersOf = [](SimObject& o, ColliderState*(&one)[1]) -> std::pair<ColliderState**, size_t> {
         if (o.single) {
             one[0] = o.single;
@@ -220,55 +274,63 @@ void Simulation::DecideTriggers() {
         if (o.role == SimObject::Role::Body) return {o.body->solids.data(), o.body->solids.size()};
         return {nullptr, 0};
     };
-    for (Candidate& cand : tracker_.candidates()) {
-        auto* sa = static_cast<SimObject*>(cand.a->getUserPointer());
-        auto* sb = static_cast<SimObject*>(cand.b->getUserPointer());
-        if (cand.versionA != sa->poseVersion || cand.versionB != sb->poseVersion) {
-            cand.versionA = sa->poseVersion;
-            cand.versionB = sb->poseVersion;
-            cand.cached.clear();
-            // Static against static reports nothing; everything else has a body on one side.
-            if (!sa->body && !sb->body) continue;
-            if (sa->body == sb->body) continue; // a body's own colliders never meet each other
-            ColliderState* oneA[1];
-            ColliderState* oneB[1];
-            auto [la, na] = collidersOf(*sa, oneA);
-            auto [lb, nb] = collidersOf(*sb, oneB);
-            for (size_t i = 0; i < na; ++i)
-                for (size_t j = 0; j < nb; ++j) {
-                    ColliderState* x = la[i];
-                    ColliderState* y = lb[j];
-                    if (!x->isTrigger && !y->isTrigger) continue;
-                    btTransform scratchX, scratchY;
-                    if (!ShapesOverlap(x->exact, ExactPoseOf(*x, scratchX), y->exact,
-                                       ExactPoseOf(*y, scratchY)))
-                        continue;
-                    if (x->serial > y->serial) std::swap(x, y);
-                    cand.cached.push_back({(uint64_t(x->serial) << 32) | y->serial, x, y});
-                }
+    ColliderState* oneA[1];
+    ColliderState* oneB[1];
+    auto [la, na] = collidersOf(sa, oneA);
+    auto [lb, nb] = collidersOf(sb, oneB);
+    for (size_t i = 0; i < na; ++i)
+        for (size_t j = 0; j < nb; ++j) {
+            ColliderState* x = la[i];
+            ColliderState* y = lb[j];
+            if (!x->isTrigger && !y->isTrigger) continue;
+            if (x->dead || y->dead) continue;
+            btTransform scratchX, scratchY;
+            if (!ShapesOverlap(x->exact, ExactPoseOf(*x, scratchX), y->exact, ExactPoseOf(*y, scratchY)))
+                continue;
+            if (x->serial > y->serial) std::swap(x, y);
+            out.push_back({(uint64_t(x->serial) << 32) | y->serial, x, y});
         }
-        for (const Contact& k : cand.cached)
-            if (!k.a->dead && !k.b->dead) nextTouching_.push_back(k);
+}
+
+void Simulation::DecideTriggers() {
+    // Only candidates that are new or one of whose objects moved can touch otherwise than before.
+    for (uint64_t key : tracker_.fresh())
+        if (Candidate* cand = tracker_.Find(key)) Decide(*cand);
+    tracker_.fresh().clear();
+    for (SimObject* o : poseChanged_) {
+        o->poseQueued = false;
+        for (uint64_t key : o->pairs)
+            if (Candidate* cand = tracker_.Find(key)) Decide(*cand);
     }
-    for (const FrozenContact& f : frozen_)
-        nextTouching_.push_back(f.contact);
-    std::sort(nextTouching_.begin(), nextTouching_.end());
-    nextTouching_.erase(std::unique(nextTouching_.begin(), nextTouching_.end(),
-                                    [](const Contact& x, const Contact& y) { return x.key == y.key; }),
-                        nextTouching_.end());
-    // Contacts that both lists have stay quiet; the rest enter or exit, in key order.
+    poseChanged_.clear();
     reports_.clear();
-    size_t i = 0, j = 0;
-    while (i < touching_.size() || j < nextTouching_.size()) {
-        if (j == nextTouching_.size() || (i < touching_.size() && touching_[i].key < nextTouching_[j].key)) {
-            reports_.push_back({touching_[i++], false});
-        } else if (i == touching_.size() || nextTouching_[j].key < touching_[i].key) {
-            reports_.push_back({nextTouching_[j++], true});
-        } else {
-            ++i, ++j;
+    if (changes_.empty()) return;
+    // Fold the changes into the touching list: contacts whose sources drop to none exit, contacts
+    // that gain their first enter, in key order.
+    std::sort(changes_.begin(), changes_.end());
+    auto at = touching_.begin();
+    for (size_t c = 0; c < changes_.size();) {
+        const uint64_t key = changes_[c].contact.key;
+        int delta = 0;
+        const Contact* added = nullptr;
+        for (; c < changes_.size() && changes_[c].contact.key == key; ++c) {
+            delta += changes_[c].delta;
+            if (changes_[c].delta > 0) added = &changes_[c].contact;
+        }
+        if (delta == 0) continue;
+        at = std::lower_bound(at, touching_.end(), key,
+                              [](const Touch& t, uint64_t k) { return t.contact.key < k; });
+        if (at != touching_.end() && at->contact.key == key) {
+            at->sources += delta;
+            if (at->sources > 0) continue;
+            reports_.push_back({at->contact, false});
+            at = touching_.erase(at);
+        } else if (delta > 0 && added) {
+            reports_.push_back({*added, true});
+            at = touching_.insert(at, {*added, delta});
         }
     }
-    touching_.swap(nextTouching_);
+    changes_.clear();
 }
 
 void Simulation::Notify(GameObject& target, Collider& other, bool enter) {

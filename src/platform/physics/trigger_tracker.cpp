@@ -1,6 +1,10 @@
 #include "platform/physics/trigger_tracker.h"
 
+#include <algorithm>
+
 #include <utility>
+
+#include "platform/physics/simulation.h"
 
 namespace sinkhole::physics {
 
@@ -20,13 +24,28 @@ btBroadphasePair* TriggerTracker::addOverlappingPair(btBroadphaseProxy* p0, btBr
     Candidate c;
     c.a = a;
     c.b = b;
+    c.simA = static_cast<SimObject*>(a->getUserPointer());
+    c.simB = static_cast<SimObject*>(b->getUserPointer());
     c.key = key;
+    c.simA->pairs.push_back(key);
+    c.simB->pairs.push_back(key);
+    fresh_.push_back(key);
     candidates_.push_back(std::move(c));
     return nullptr;
 }
 
 void TriggerTracker::RemoveAt(size_t i) {
-    index_.erase(candidates_[i].key);
+    if (changes_)
+        for (const Contact& k : candidates_[i].cached)
+            changes_->push_back({k, -1});
+    const uint64_t key = candidates_[i].key;
+    for (SimObject* o : {candidates_[i].simA, candidates_[i].simB}) {
+        auto it = std::find(o->pairs.begin(), o->pairs.end(), key);
+        if (it == o->pairs.end()) continue;
+        *it = o->pairs.back();
+        o->pairs.pop_back();
+    }
+    index_.erase(key);
     if (i + 1 != candidates_.size()) {
         candidates_[i] = std::move(candidates_.back());
         index_[candidates_[i].key] = i;

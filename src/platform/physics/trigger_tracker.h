@@ -24,9 +24,22 @@ struct Report {
     bool enter = true;
 };
 
+struct SimObject;
+
+/// A change to how many sources (candidate pairs, frozen contacts of parked bodies) hold a contact.
+struct ContactChange {
+    Contact contact;
+    int delta = 0;
+    friend bool operator<(const ContactChange& x, const ContactChange& y) {
+        return x.contact.key < y.contact.key;
+    }
+};
+
 struct Candidate {
     btCollisionObject* a = nullptr;
     btCollisionObject* b = nullptr;
+    SimObject* simA = nullptr; ///< the objects' user pointers, kept so a step need not fetch them
+    SimObject* simB = nullptr;
     uint64_t key = 0; ///< the two proxies' ids
     /// Pose versions of both objects when `cached` was decided; 0 before the first decision.
     uint32_t versionA = 0, versionB = 0;
@@ -41,12 +54,22 @@ public:
     void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
 
     std::vector<Candidate>& candidates() { return candidates_; }
+    /// Where the contacts of candidates that go away are taken back (set by the simulation).
+    void SetChanges(std::vector<ContactChange>* changes) { changes_ = changes; }
+    Candidate* Find(uint64_t key) {
+        auto it = index_.find(key);
+        return it == index_.end() ? nullptr : &candidates_[it->second];
+    }
+    /// Keys of candidates added since the simulation last decided them.
+    std::vector<uint64_t>& fresh() { return fresh_; }
 
 private:
     static uint64_t KeyOf(const btBroadphaseProxy* p0, const btBroadphaseProxy* p1);
     void RemoveAt(size_t i);
     std::vector<Candidate> candidates_;
     std::unordered_map<uint64_t, size_t> index_;
+    std::vector<ContactChange>* changes_ = nullptr;
+    std::vector<uint64_t> fresh_;
 };
 
 /// A trigger is an object without contact response.

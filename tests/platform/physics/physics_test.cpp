@@ -188,6 +188,61 @@ TEST(Physics, RigidbodyAddedLaterTakesOverTheCollider) {
     EXPECT_NEAR(box.transform().position().y, 0.5f, 0.05f);
 }
 
+// A body added to an ancestor owns the colliders below it; one added elsewhere takes none of them.
+TEST(Physics, RigidbodyAddedToAnAncestorTakesOverColliderBelowIt) {
+    PhysicsWorld w;
+    w.Ground();
+    GameObject& parent = w.world.CreateObject("Parent");
+    parent.transform().SetPosition(Vec3(0, 5, 0));
+    auto& child = w.Make("Child", Vec3(0, 5, 0), Kind::Static, false, &parent.transform());
+    GameObject& elsewhere = w.world.CreateObject("Elsewhere");
+    elsewhere.transform().SetPosition(Vec3(4, 5, 0));
+    w.Steps(2);
+    elsewhere.AddComponent<Rigidbody>();
+    w.Steps(2);
+    EXPECT_EQ(child.attachedRigidbody(), nullptr);
+    EXPECT_EQ(child.transform().position().y, 5);
+    Rigidbody& rb = parent.AddComponent<Rigidbody>();
+    w.Steps(100);
+    EXPECT_EQ(child.attachedRigidbody(), &rb);
+    EXPECT_NEAR(child.transform().position().y, 0.5f, 0.05f);
+}
+
+// With `sleepAtRestFromStart` a body placed at rest sleeps within a few steps, not after Bullet's
+// delay of 2 s; one that falls first sleeps only once it has landed and stands still.
+TEST(Physics, BodiesPlacedAtRestSleepAtOnceWhenAsked) {
+    for (const bool settle : {true, false}) {
+        SCOPED_TRACE(settle ? "on" : "off");
+        TestWorld tw;
+        PhysicsSettings settings;
+        settings.gravity = Vec3(0, -49, 0);
+        settings.sleepAtRestFromStart = settle;
+        Physics& physics = InstallPhysics(tw.world, settings);
+        tw.world.time.targetFrameRate = 50;
+        GameObject& ground = tw.world.CreateObject("Ground");
+        ground.transform().SetPosition(Vec3(0, -0.5f, 0));
+        ground.AddComponent<BoxCollider>().SetSize(Vec3(40, 1, 40));
+        const auto make = [&](const char* name, Vec3 at) -> Rigidbody& {
+            GameObject& o = tw.world.CreateObject(name);
+            o.transform().SetPosition(at);
+            o.AddComponent<BoxCollider>();
+            return o.AddComponent<Rigidbody>();
+        };
+        Rigidbody& resting = make("Resting", Vec3(0, 0.5f, 0));
+        Rigidbody& falling = make("Falling", Vec3(3, 6, 0));
+        tw.Frames(20);
+        EXPECT_EQ(resting.IsSleeping(), settle);
+        EXPECT_FALSE(falling.IsSleeping()); // still on its way down
+        tw.Frames(60);
+        EXPECT_EQ(falling.IsSleeping(), settle);
+        EXPECT_NEAR(falling.transform().position().y, 0.5f, 0.05f);
+        tw.Frames(100); // past the delay both sleep either way
+        EXPECT_TRUE(resting.IsSleeping());
+        EXPECT_TRUE(falling.IsSleeping());
+        EXPECT_EQ(physics.stats().activeBodies, 0);
+    }
+}
+
 // Two runs of the same scene give the same poses, bit for bit.
 TEST(Physics, TwoRunsOfTheSameSceneAgreeAfter500Steps) {
     physics::ScenarioLayout layout;

@@ -97,6 +97,22 @@ INSTANTIATE_TEST_SUITE_P(
         LeaveCase{"collider destroyed", [](World& w, Collider& c) { w.Destroy(c); }, nullptr}),
     [](const auto& param) { return "Case" + std::to_string(param.index); });
 
+// Off and on again between two steps: it left without an exit and enters again on the next step,
+// though it comes back under the same pair of colliders.
+TEST(Trigger, ColliderDisabledAndEnabledBetweenStepsEntersAgain) {
+    PhysicsWorld w(Vec3(0));
+    auto& volume = w.Make("Volume", Vec3(0), Kind::Static, true);
+    auto& other = w.Make("Other", Vec3(0.5f, 0, 0), Kind::Kinematic);
+    w.Steps(2);
+    other.SetEnabled(false);
+    other.SetEnabled(true);
+    w.Steps(2);
+    EXPECT_EQ(PhysicsWorld::Heard(volume), (Log{"enter:Other", "enter:Other"}));
+    other.transform().SetPosition(Vec3(5, 0, 0));
+    w.Steps(1);
+    EXPECT_EQ(PhysicsWorld::Heard(volume), (Log{"enter:Other", "enter:Other", "exit:Other"}));
+}
+
 // Disables a collider the first time its object hears an enter.
 class DisableOnEnter : public Component {
 public:
