@@ -164,6 +164,17 @@ void FrameSubmit(benchmark::State& state) {
 }
 BENCHMARK(FrameSubmit)->Arg(300)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A run of `o` set up for a benchmark, or none (and the benchmark skipped with the reason).
+std::unique_ptr<app::Run> StartRun(const app::RunOptions& o, benchmark::State& state) {
+    std::ostringstream err;
+    auto started = app::Run::Start(o, err);
+    if (!started) {
+        state.SkipWithError(err.str().c_str());
+        return nullptr;
+    }
+    return std::move(started).value();
+}
+
 // The demo level (the build list's first level) played by the collecting autopilot on the virtual
 // clock and drawn at 540 x 960 every frame: what the window does, less the swap.
 void DemoLevelFrames(benchmark::State& state) {
@@ -178,13 +189,8 @@ void DemoLevelFrames(benchmark::State& state) {
     o.autopilot = "collect";
     o.dataDir = std::filesystem::temp_directory_path() / "sinkhole-bench-render-demo";
     o.seconds = 1e9;
-    std::ostringstream err;
-    auto started = app::Run::Start(o, err);
-    if (!started) {
-        state.SkipWithError(err.str().c_str());
-        return;
-    }
-    const std::unique_ptr<app::Run> run = std::move(started).value();
+    const std::unique_ptr<app::Run> run = StartRun(o, state);
+    if (!run) return;
     // Past the wait for the first tap, into the running part of the level.
     for (int i = 0; i < 240; ++i)
         run->Step();
@@ -213,13 +219,8 @@ void TestSceneFrames(benchmark::State& state) {
     o.levels = SINKHOLE_RENDER_FIXTURE;
     o.dataDir = std::filesystem::temp_directory_path() / "sinkhole-bench-render";
     o.seconds = 1e9;
-    std::ostringstream err;
-    auto started = app::Run::Start(o, err);
-    if (!started) {
-        state.SkipWithError(err.str().c_str());
-        return;
-    }
-    const std::unique_ptr<app::Run> run = std::move(started).value();
+    const std::unique_ptr<app::Run> run = StartRun(o, state);
+    if (!run) return;
     for (auto _ : state) {
         run->Step();
         gl.renderer->Render(run->world(), kW, kH);
