@@ -16,10 +16,13 @@ bool DuelTapped(const Input& input);
 /// `finalBatteriesList`. Either single instance absent is a fault of the scene.
 bool BatteriesEnough();
 
-/// Takes a tap for one side of the duel: the winning script's beat when the batteries are enough, else
-/// the losing script's, each with the beat counter `click` as it was. The first clears `Onclick` before
-/// the second looks at it, so one tap drives at most one beat; an unarmed side counts nothing.
-template <class Winning, class Losing> void TakeBeat(int& click, bool& Onclick, Winning winning, Losing losing) {
+/// Takes this frame's tap, if there is one, for one side of the duel: the winning script's beat when the
+/// batteries are enough, else the losing script's, each with the beat counter `click` as it was. The
+/// first clears `Onclick` before the second looks at it, so one tap drives at most one beat; an unarmed
+/// side counts nothing.
+template <class Winning, class Losing>
+void TakeBeat(const Input& input, int& click, bool& Onclick, Winning winning, Losing losing) {
+    if (!DuelTapped(input)) return;
     if (BatteriesEnough() && Onclick) {
         const int c = click;
         Onclick = false;

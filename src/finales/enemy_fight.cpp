@@ -48,8 +48,9 @@ void EnemyFight::Start() {
 }
 
 void EnemyFight::Update() {
-    if (!DuelTapped(world().Get<Input>())) return;
-    TakeBeat(click, Onclick, [this](int c) { WinningBeat(c); }, [this](int c) { LosingBeat(c); });
+    TakeBeat(
+        world().Get<Input>(), click, Onclick, [this](int c) { WinningBeat(c); },
+        [this](int c) { LosingBeat(c); });
 }
 
 void EnemyFight::WinningBeat(int c) {

@@ -61,8 +61,9 @@ void TransformerFight::Start() {
 }
 
 void TransformerFight::Update() {
-    if (!DuelTapped(world().Get<Input>())) return;
-    TakeBeat(click, Onclick, [this](int c) { WinningBeat(c); }, [this](int c) { LosingBeat(c); });
+    TakeBeat(
+        world().Get<Input>(), click, Onclick, [this](int c) { WinningBeat(c); },
+        [this](int c) { LosingBeat(c); });
 }
 
 void TransformerFight::WinningBeat(int c) {
