@@ -257,13 +257,11 @@ void Autopilot::Steer(Input& input, const game_view::Runner& runner) {
     const float width = static_cast<float>(input.screenWidth());
     const Vec2 home = LevelPoint(input);
 
-    // A fresh choice every frame: holding one for a physics step of game time would tie the bot's
-    // play to where the steps fall between frames, which a level load does not reset.
     LookAhead(runner);
-    target_ =
-        ChooseTarget(seen_, runner.offset, runner.clamp, runner.holeRadius, runner.forwardSpeed, kSideSpeed);
     const float x = runner.offset;
-    const float error = target_ - x;
+    const float target =
+        ChooseTarget(seen_, x, runner.clamp, runner.holeRadius, runner.forwardSpeed, kSideSpeed);
+    const float error = target - x;
 
     switch (finger_) {
     case Finger::Up:

@@ -72,7 +72,6 @@ private:
     std::vector<Sighting> seen_;
     std::vector<game_view::Thing> things_;
     std::vector<float> scores_; ///< of the places ChooseTarget weighs
-    float target_ = 0;          ///< the place across the road the bot heads for
     game_view::Sight sight_;
 };
 
