@@ -83,7 +83,7 @@ bool Autopilot::HandleRound(Input& input, double now) {
     const game_view::Level level = game_view::ReadLevel(world_);
     if (!level.present) return true;
 
-    const bool panel = level.panel != game_view::Panel::None;
+    const bool panel = level.panelUp();
     if ((panel || !level.roundStarted || level.finished || level.duelAwaitsTap) && finger_ != Finger::Up) {
         Lift(input);
         return true;

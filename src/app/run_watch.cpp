@@ -62,7 +62,7 @@ void RunWatch::AfterFrame() {
         loseShown_ = view.losePanelUp;
     }
     // Coins are earned only once the run is over; until then the store is not read at all.
-    if (view.finished || view.panel != game_view::Panel::None) NoteCoins();
+    if (view.finished || view.panelUp()) NoteCoins();
 }
 
 bool RunWatch::Met(const std::vector<UntilCondition>& conditions) const {

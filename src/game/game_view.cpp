@@ -75,18 +75,11 @@ Level ReadLevel(const World& world) {
     level.roundStarted = round->Roundstarted;
     level.winPanelUp = Shows(round->Win_Panel);
     level.losePanelUp = Shows(round->Lose_Panel);
-    const Ref<GameObject>* shown = nullptr;
-    if (level.winPanelUp) {
-        level.panel = Panel::Win;
-        shown = &round->Win_Panel;
-    } else if (level.losePanelUp) {
-        level.panel = Panel::Lose;
-        shown = &round->Lose_Panel;
-    }
-    if (shown) level.panelButton = (*shown)->GetComponentInChildren<Button>();
-    level.duelAwaitsTap =
-        level.panel == Panel::None && (Shows(round->TapToFight) || Shows(round->FightCanvas));
-    if (bossInReach && level.panel == Panel::None && level.ammunition > 0) {
+    if (level.panelUp())
+        level.panelButton =
+            (level.winPanelUp ? round->Win_Panel : round->Lose_Panel)->GetComponentInChildren<Button>();
+    level.duelAwaitsTap = !level.panelUp() && (Shows(round->TapToFight) || Shows(round->FightCanvas));
+    if (bossInReach && !level.panelUp() && level.ammunition > 0) {
         FindShootControls(world, level.shootControls);
         level.bossFightOn = !level.shootControls.empty();
     }

@@ -20,17 +20,15 @@ class World;
 
 namespace game_view {
 
-enum class Panel { None, Win, Lose };
-
 /// The level as its round controller sees it.
 struct Level {
     bool present = false;      ///< a round controller is registered
     bool roundStarted = false; ///< the first tap has started the run
     bool finished = false;     ///< the runner has crossed the finish line
-    Panel panel = Panel::None; ///< the result panel on the screen (the win panel if both are)
-    bool winPanelUp = false;
-    bool losePanelUp = false;
-    /// The button of the panel on the screen, if any.
+    bool winPanelUp = false;   ///< the round controller's win panel is on the screen
+    bool losePanelUp = false;  ///< and its lose panel
+    bool panelUp() const { return winPanelUp || losePanelUp; }
+    /// The button of the panel on the screen (the win panel's if both are), if any.
     const Button* panelButton = nullptr;
     std::optional<float> score;      ///< the player's total score
     std::optional<int> collected;    ///< things the collector took in
