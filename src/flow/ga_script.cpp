@@ -18,9 +18,7 @@ void GAScript::Awake() {
         world().Destroy(gameObject());
     } else {
         Instance = Ref<GAScript>(this);
-        // Only the bridge outlives a load: placed under another object (the level's services), it leaves
-        // that root, so the root's other children (the social bridge) go with their scene.
-        if (transform().parent()) transform().SetParent(nullptr);
+        // Only the bridge outlives a load, not the level's services around it (the social bridge).
         world().DontDestroyOnLoad(gameObject());
     }
     // A duplicate that has just removed its object still asks for initialisation.

@@ -164,8 +164,8 @@ void World::Destroy(Component& component) {
 }
 
 void World::DontDestroyOnLoad(GameObject& object) {
-    GameObject* root = &object.transform().root().gameObject();
-    root->survivesLoads_ = true;
+    if (object.transform().parent()) object.transform().SetParent(nullptr);
+    object.survivesLoads_ = true;
 }
 
 // --- life cycle ------------------------------------------------------------------------------------

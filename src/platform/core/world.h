@@ -70,7 +70,8 @@ public:
     void Destroy(GameObject& object);
     /// Destroys one component at the end of the frame.
     void Destroy(Component& component);
-    /// Keeps a root object (and its descendants) through scene loads.
+    /// Keeps `object` (and its descendants) through scene loads. An object placed under another first
+    /// leaves its parent, keeping its world pose: it survives alone, not the rest of its old root.
     void DontDestroyOnLoad(GameObject& object);
     const std::vector<GameObject*>& roots() const { return roots_; }
     /// The first active object of that name, depth first in scene order.

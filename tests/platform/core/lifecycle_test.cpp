@@ -276,3 +276,28 @@ TEST(Lifecycle, LoadNowIsRefusedDuringAFrameOrALoadAndNamesRequestLoad) {
         EXPECT_TRUE(t.world.LoadNow(1)) << "between frames it loads";
     }
 }
+
+// Kept through loads, an object under another survives alone: it leaves its parent, which goes with
+// its scene.
+TEST(Lifecycle, AChildKeptThroughLoadsLeavesItsParentAndSurvivesAlone) {
+    test::TestWorld t;
+    FunctionScenes scenes;
+    Ref<GameObject> parent, kept;
+    scenes.scenes.push_back([&](World& w) {
+        GameObject& services = w.CreateObject("Services");
+        services.transform().SetPosition(Vec3(1, 2, 3));
+        GameObject& bridge = w.CreateObject("Bridge", &services.transform());
+        bridge.transform().SetLocalPosition(Vec3(0, 1, 0));
+        parent = Ref<GameObject>(services);
+        kept = Ref<GameObject>(bridge);
+    });
+    scenes.scenes.push_back([](World& w) { w.CreateObject("Other"); });
+    t.world.SetSceneSource(&scenes);
+    ASSERT_TRUE(t.world.LoadNow(0));
+    t.world.DontDestroyOnLoad(*kept);
+    EXPECT_EQ(kept->transform().parent(), nullptr);
+    EXPECT_EQ(kept->transform().position(), Vec3(1, 3, 3)) << "its world pose stays";
+    ASSERT_TRUE(t.world.LoadNow(1));
+    EXPECT_FALSE(parent.IsAlive());
+    EXPECT_TRUE(kept.IsAlive());
+}
