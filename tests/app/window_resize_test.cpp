@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "app_fixture.h"
 #include "platform/camera/camera.h"
@@ -66,6 +68,16 @@ public:
                 sum.b += c.b;
             }
         return {sum.r / n, sum.g / n, sum.b / n};
+    }
+    /// The median brightness of the square of half side `r` around a point: a few bright sparks
+    /// drifting over a dark spot leave it dark, as the eye sees it.
+    float MedianLumaAround(Vec2 p, int r) const {
+        std::vector<float> lumas;
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx)
+                lumas.push_back(At(static_cast<int>(p.x) + dx, static_cast<int>(p.y) + dy).luma());
+        std::nth_element(lumas.begin(), lumas.begin() + lumas.size() / 2, lumas.end());
+        return lumas[lumas.size() / 2];
     }
     /// The share of a rectangle's pixels that are bright (light text on a darker field).
     float BrightShare(const ScreenRect& rect) const {
@@ -206,10 +218,13 @@ wait $game
 
     const Layout at = LayoutAt(tmp, c.width, c.height);
     // The hole is cut into the road: its pit is dark where the camera puts it, grey road on both sides.
-    const Rgb pit = shot.Around(at.hole), left = shot.Around(at.roadLeft), right = shot.Around(at.roadRight);
+    // The pit's sparks fly over it, so its brightness is the median of its pixels.
+    const Rgb left = shot.Around(at.roadLeft), right = shot.Around(at.roadRight);
+    const float pit = shot.MedianLumaAround(at.hole, 3);
     EXPECT_TRUE(left.grey() && right.grey()) << "road beside the hole: " << left << ", " << right;
-    EXPECT_LT(pit.luma(), 0.5f * std::min(left.luma(), right.luma()))
-        << "pit " << pit << ", road " << left << ", " << right;
+    EXPECT_LT(pit, 0.5f * std::min(left.luma(), right.luma()))
+        << "pit brightness " << pit << " (around " << shot.Around(at.hole) << "), road " << left << ", "
+        << right;
 
     // The coin bar at its top-right anchor: a dark band under the sky with the yellow coin and the
     // light total in it.
