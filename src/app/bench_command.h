@@ -9,8 +9,9 @@ namespace sinkhole::app {
 
 struct BenchOptions {
     std::filesystem::path levels;
-    double seconds = 60; ///< game seconds per level at most (a level ends earlier on its result panel)
-    int rounds = 5;      ///< rounds of every level; the table shows medians
+    double seconds =
+        150; ///< game seconds per level at most: long enough for every shipped level to reach its panel
+    int rounds = 5; ///< rounds of every level; the table shows medians
 };
 
 int BenchCommand(const BenchOptions& options, std::ostream& out, std::ostream& err);

@@ -194,7 +194,7 @@ struct CommandLine {
         check->add_option("--levels", checkLevels, "the content root (default: the source tree's levels/)");
         bench = app.add_subcommand("bench", "run the benchmark scenes and print a table");
         bench->add_option("--levels", benchLevels, "the content root");
-        bench->add_option("--seconds", benchOptions.seconds, "game seconds per level at most (default 60)");
+        bench->add_option("--seconds", benchOptions.seconds, "game seconds per level at most (default 150)");
         bench->add_flag(
             "--levels-table", levelsTable,
             "instead: play every level with each autopilot and without steering, print the level table");
