@@ -19,6 +19,8 @@ void EventFile::Emit(const RunEvent& e) {
         line += rest.substr(1);
     }
     out_ << line << '\n';
+    // A tool that drives a window waits for the level to be on screen: a load is seen at once.
+    if (e.type == "scene") out_.flush();
 }
 
 } // namespace sinkhole::app

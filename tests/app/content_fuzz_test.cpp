@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
 constexpr unsigned kSeed = 20240611;
-constexpr int kShards = 8;
-constexpr int kCasesPerShard = 30;
+constexpr int kShards = 16;
+constexpr int kCasesPerShard = 15;
 
 struct Original {
     std::string relative;

@@ -58,12 +58,14 @@ protected:
 set -u
 ")" + std::string(SINKHOLE_BINARY) +
                                    R"(" play --data-dir "$1/data" --record "$1/session.replay" \
-    --report "$1/window.json" --events "$1/window.jsonl" --seconds 9 --strict --size )" +
+    --report "$1/window.json" --events "$1/window.jsonl" --seconds 12 --strict --size )" +
                                    std::to_string(kWidth) + "x" + std::to_string(kHeight) +
                                    R"( >"$1/play.out" 2>&1 &
 game=$!
 w=$(xdotool search --sync --name '^Sinkhole$' | head -n 1)
-sleep 1
+# The level is on screen once its load is in the events (a slow machine takes a while to get there).
+for i in $(seq 600); do grep -q '"type":"scene","index":1' "$1/window.jsonl" 2>/dev/null && break; sleep 0.1; done
+sleep 0.5
 xdotool mousemove --window "$w" )" +
                                    std::to_string(bx) + " " + std::to_string(by) +
                                    R"( click 1

@@ -8,10 +8,15 @@
 /// Entries whose component is gone are skipped.
 ///
 /// Only a list that a raise is walking is copied: outside a raise subscribing appends in place, in
-/// constant time (amortised), so a scene load that subscribes many listeners stays linear.
+/// constant time (amortised), so a scene load that subscribes many listeners stays linear. Unsubscribing
+/// is constant time too: an index finds the entry, which is left as a hole that raises pass over; the
+/// holes are squeezed out once they are half of the list. An unload, which unsubscribes every listener
+/// of a level in the order they came, so stays linear.
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -24,18 +29,22 @@ public:
     explicit Event(const char* name = "event") : name_(name) {}
 
     template <class C> void Subscribe(C* target, void (C::*handler)(Args...)) {
-        Writable().push_back(MakeEntry(target, handler));
+        std::vector<Entry>& list = Writable();
+        list.push_back(MakeEntry(target, handler));
+        File(list, static_cast<uint32_t>(list.size() - 1));
     }
     template <class C> void Unsubscribe(C* target, void (C::*handler)(Args...)) {
         if (!entries_) return;
-        const Entry key = MakeEntry(target, handler);
-        for (size_t i = entries_->size(); i-- > 0;) {
-            if ((*entries_)[i].Same(key)) {
-                std::vector<Entry>& list = Writable();
-                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-                return;
-            }
-        }
+        const auto found = last_.find(KeyOf(target, handler));
+        if (found == last_.end()) return;
+        Entry& gone = Writable()[found->second];
+        if (gone.earlier == kNone)
+            last_.erase(found);
+        else
+            found->second = gone.earlier;
+        gone.Retire();
+        ++holes_;
+        if (holes_ * 2 > entries_->size()) Squeeze();
     }
     /// Calls every entry present now, in the order they were added.
     void Raise(Args... args) const {
@@ -43,25 +52,59 @@ public:
         const std::shared_ptr<const std::vector<Entry>> snapshot = entries_;
         if (!snapshot) return;
         for (const Entry& e : *snapshot) {
+            if (!e.call) continue; // unsubscribed
             Component* c = e.target.get();
             if (!c || c->destroyPending()) continue;
             RunGuarded(c, name_, [&] { e.call(*c, args...); });
         }
     }
-    size_t size() const { return entries_ ? entries_->size() : 0; }
+    size_t size() const { return entries_ ? entries_->size() - holes_ : 0; }
     bool empty() const { return size() == 0; }
-    void Clear() { entries_.reset(); }
+    void Clear() {
+        entries_.reset();
+        last_.clear();
+        holes_ = 0;
+    }
     const char* name() const { return name_; }
 
 private:
+    static constexpr uint32_t kNone = UINT32_MAX;
     struct Entry {
         Ref<Component> target;
         unsigned char key[sizeof(void(Component::*)())]{};
         std::function<void(Component&, Args...)> call;
-        bool Same(const Entry& o) const {
-            return target == o.target && std::memcmp(key, o.key, sizeof key) == 0;
+        uint32_t earlier = kNone; ///< the place of the previous entry equal to this one
+        void Retire() {
+            target = Ref<Component>();
+            call = nullptr;
         }
     };
+    /// What the index files an entry under: the component's handle (never reused) and the handler.
+    struct Key {
+        HandleId target;
+        unsigned char handler[sizeof(Entry::key)];
+        bool operator==(const Key& o) const {
+            return target == o.target && std::memcmp(handler, o.handler, sizeof handler) == 0;
+        }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            size_t h = (static_cast<size_t>(k.target.generation) << 32) ^ k.target.index;
+            for (unsigned char b : k.handler)
+                h = h * 131 + b;
+            return h;
+        }
+    };
+    template <class C> static Key KeyOf(C* target, void (C::*handler)(Args...)) {
+        Key k{Ref<Component>(static_cast<Component*>(target)).id(), {}};
+        std::memcpy(k.handler, &handler, sizeof k.handler);
+        return k;
+    }
+    static Key KeyOf(const Entry& e) {
+        Key k{e.target.id(), {}};
+        std::memcpy(k.handler, e.key, sizeof k.handler);
+        return k;
+    }
     template <class C> static Entry MakeEntry(C* target, void (C::*handler)(Args...)) {
         static_assert(sizeof(handler) == sizeof(Entry::key), "member pointers of one size expected");
         Entry e;
@@ -78,8 +121,25 @@ private:
             entries_ = std::make_shared<std::vector<Entry>>(*entries_);
         return *entries_;
     }
+    /// Makes the entry at `place` the last of its key, chained to the one that was.
+    void File(std::vector<Entry>& list, uint32_t place) {
+        const auto [at, added] = last_.try_emplace(KeyOf(list[place]), place);
+        list[place].earlier = added ? kNone : at->second;
+        at->second = place;
+    }
+    /// Drops the holes and files the entries again under their new places.
+    void Squeeze() {
+        std::vector<Entry>& list = Writable();
+        std::erase_if(list, [](const Entry& e) { return !e.call; });
+        holes_ = 0;
+        last_.clear();
+        for (size_t i = 0; i < list.size(); ++i)
+            File(list, static_cast<uint32_t>(i));
+    }
     const char* name_;
     std::shared_ptr<std::vector<Entry>> entries_;
+    std::unordered_map<Key, uint32_t, KeyHash> last_; ///< the place of the last entry of each key
+    size_t holes_ = 0;                                ///< unsubscribed entries still in the list
 };
 
 } // namespace sinkhole

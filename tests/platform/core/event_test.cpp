@@ -129,3 +129,28 @@ TEST_F(EventFixture, ChangesDuringRaiseCountFromTheNextRaise) {
     event.Raise(2);
     EXPECT_EQ(calls, std::vector<int>(20, 302));
 }
+
+// An unload unsubscribes listeners in the order they came; the entries that stay keep their order and
+// each later unsubscribe still finds its own entry, also once the emptied places have been dropped.
+TEST_F(EventFixture, UnsubscribingInArrivalOrderKeepsTheRestInOrderAcrossCompaction) {
+    std::vector<Listener*> ls;
+    for (int id = 1; id <= 40; ++id) {
+        ls.push_back(&Make(id));
+        event.Subscribe(ls.back(), &Listener::OnValue);
+    }
+    event.Subscribe(ls[0], &Listener::OnValue); // a second entry of the first listener, at the end
+    for (int i = 0; i < 36; ++i)
+        if (i % 4 != 3) event.Unsubscribe(ls[static_cast<size_t>(i)], &Listener::OnValue);
+    EXPECT_EQ(event.size(), 14u);
+    event.Raise(0);
+    EXPECT_EQ(calls, (std::vector<int>{100, 400, 800, 1200, 1600, 2000, 2400, 2800, 3200, 3600, 3700, 3800,
+                                       3900, 4000}))
+        << "the first listener's later entry went, its earlier one stays in place";
+    calls.clear();
+    event.Unsubscribe(ls[0], &Listener::OnValue);
+    event.Unsubscribe(ls[3], &Listener::OnValue);
+    event.Subscribe(ls[1], &Listener::OnValue);
+    event.Raise(1);
+    EXPECT_EQ(calls,
+              (std::vector<int>{801, 1201, 1601, 2001, 2401, 2801, 3201, 3601, 3701, 3801, 3901, 4001, 201}));
+}
