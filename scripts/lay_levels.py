@@ -94,6 +94,31 @@ def vec(*vs):
     return [num(v) for v in vs]
 
 
+def fine(v):
+    """A number written to a tenth of a millimetre: for the off-lattice places of items."""
+    v = round(float(v), 4)
+    if v == int(v):
+        return int(v)
+    return v
+
+
+# Everything else in a level is round: places to a centimetre, the runner's steps (its speed over
+# 60 steps a second), the hole's mouth (0.95 of its radius each way), the bot's steering targets (a
+# quarter unit apart). Items on that lattice would have the edge of the mouth land exactly on a face
+# at some step, so whether the two overlap would hang on the micrometre an item settles by. Each
+# group of items is shifted by a few millimetres instead, an odd multiple of 1/1200 (half the
+# lattice's finest step, 1/600) plus a little, so that the two always miss each other by about
+# a millimetre.
+LATTICE = 1 / 600
+
+
+def off_lattice(k, salt):
+    """Shift of the k-th group of items of a level, across (salt 0) or along (salt 1) the road:
+    0.8 mm plus 0 to 11 steps of the lattice, spread so that neighbouring groups differ."""
+    m = (k * (5 if salt else 7) + (3 if salt else 1)) % 12
+    return 0.0008 + m * LATTICE
+
+
 def js(value):
     """Compact JSON on one line."""
     return json.dumps(value, separators=(", ", ": "))
@@ -111,6 +136,9 @@ PREFAB = {
     "bomb": ("prefabs/bomb.json", 0.0),
     "saw": ("prefabs/saw.json", 0.0),
 }
+ITEMS = ("cube", "ball", "barrel", "crate")  # the things that lie loose on the road and settle
+HALF = {"cube": 0.25, "ball": 0.3, "barrel": 0.3, "crate": 0.55}  # an item's half width on the road
+BOMB_RADIUS = 0.5
 
 
 def grid(kind, nx, nz, x0, z0, dx=0.7, dz=1.2, ny=1, dy=0.5):
@@ -164,7 +192,7 @@ class Level:
 
     def flee(self, d, n, x0=-1.2, dx=1.2, speed=5):
         """A crowd that runs off along +z as the hole comes near: on a stretch that heads along +z
-        (d None: on the last straight, 30 before the finish)."""
+        (d None: on the last straight, 14 before the finish, past the last stretch)."""
         self.fleeing.append((d, n, x0, dx, speed))
 
     LANE = 1.8  # a hole of radius 1 (its mouth 0.95 across each way) passes this far from a thing's middle
@@ -205,6 +233,47 @@ class Level:
                 kept.append(t)
             things[:] = kept
 
+    def clear_bombs(self):
+        """Takes out of each stretch the items that a bomb of it would overlap (its shell is a ball of
+        0.5 standing on the road). A bomb is kinematic: an item placed inside it is thrown out at the
+        first step, bumps its neighbours, and the field would not start at rest. A grid that loses
+        cells is written as runs of whole columns, row by row (rows alike merged)."""
+        for _, _, things in self.stretches:
+            bombs = [(t["start"][0], t["start"][1]) for t in things if t["kind"] == "bomb"]
+            if not bombs:
+                continue
+            kept = []
+            for t in things:
+                if t["kind"] not in ITEMS:
+                    kept.append(t)
+                    continue
+                half = HALF[t["kind"]]
+                (nx, ny, nz), (x0, z0), (dx, dy, dz) = t["n"], t["start"], t["step"]
+                def free(ix, iz):
+                    x, z = x0 + ix * dx, z0 + iz * dz
+                    return all(math.hypot(max(abs(x - bx) - half, 0), max(abs(z - bz) - half, 0)) >= BOMB_RADIUS + 0.05
+                               for bx, bz in bombs)
+                rows = [tuple(ix for ix in range(nx) if free(ix, iz)) for iz in range(nz)]
+                if all(len(r) == nx for r in rows):
+                    kept.append(t)
+                    continue
+                iz = 0
+                while iz < nz:
+                    end = iz
+                    while end + 1 < nz and rows[end + 1] == rows[iz]:
+                        end += 1
+                    run_start = None
+                    cols = list(rows[iz]) + [None]
+                    for i, ix in enumerate(cols):
+                        if run_start is None:
+                            run_start = ix
+                        elif ix is None or ix != cols[i - 1] + 1:
+                            n_run = cols[i - 1] - run_start + 1
+                            kept.append(dict(t, n=(n_run, ny, end - iz + 1), start=(x0 + run_start * dx, z0 + iz * dz)))
+                            run_start = ix
+                    iz = end + 1
+            things[:] = kept
+
     def spread(self):
         """Spreads the designed distances over the whole road (the designs are written for a road of
         about 300), fills the longer empty gaps with trails of things, and checks the fleeing crowds'
@@ -217,7 +286,7 @@ class Level:
         self.saws = [(d * k, x, s) for d, x, s in self.saws]
         self.magnets = [(d * k, x) for d, x in self.magnets]
         self.toys = [(d * k, t) for d, t in self.toys]
-        self.fleeing = [((self.finish - 30) if d is None else d * k, n, x0, dx, sp) for d, n, x0, dx, sp in self.fleeing]
+        self.fleeing = [((self.finish - 14) if d is None else d * k, n, x0, dx, sp) for d, n, x0, dx, sp in self.fleeing]
         for d, *_ in self.fleeing:
             h = self.track.sample(d)[2]
             assert abs(h) <= 20, f"level {self.index}: a fleeing crowd at {d:.0f} runs along +z; the road heads {h:.0f}"
@@ -522,6 +591,7 @@ class Writer:
     def __init__(self, lv):
         self.lv = lv
         self.lines = []
+        self.groups = 0  # groups of items written so far, for their shifts off the lattice
 
     def obj(self, value):
         self.lines.append("    " + js(value))
@@ -546,12 +616,17 @@ class Writer:
             entry = {"prefab": prefab}
             if t["kind"] == "sitting":
                 entry["rotation"] = [0, 180, 0]
+            place = vec
+            if t["kind"] in ITEMS:
+                x0, z0 = num(x0) + off_lattice(self.groups, 0), num(z0) + off_lattice(self.groups, 1)
+                self.groups += 1
+                place = lambda *vs: [fine(v) for v in vs]
             if nx * ny * nz == 1:
-                entry["position"] = vec(x0, y, z0)
+                entry["position"] = place(x0, y, z0)
             elif ny == 1 and nx == 1:
-                entry["repeat"] = {"count": nz, "start": vec(x0, y, z0), "step": vec(0, 0, dz)}
+                entry["repeat"] = {"count": nz, "start": place(x0, y, z0), "step": vec(0, 0, dz)}
             else:
-                entry["repeat"] = {"count": [nx, ny, nz], "start": vec(x0, y, z0), "step": vec(dx, dy, dz)}
+                entry["repeat"] = {"count": [nx, ny, nz], "start": place(x0, y, z0), "step": vec(dx, dy, dz)}
             children.append(entry)
         return children
 
@@ -770,6 +845,7 @@ def main():
     for lv in levels():
         lv.spread()
         lv.keep_lanes()
+        lv.clear_bombs()
         files["scenes/level%02d.json" % lv.index] = Writer(lv).text()
     files["build.json"] = js({"scenes": ["scenes/boot.json"] + sorted(k for k in files if k.startswith("scenes/"))}) + "\n"
     stale = []

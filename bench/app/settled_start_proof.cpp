@@ -108,12 +108,15 @@ int main(int argc, char** argv) {
             for (const char* mode : {"collect", "avoid"}) {
                 const Played on = PlayLevel(levels, scene, mode, true, seconds, tmp);
                 const Played off = PlayLevel(levels, scene, mode, false, seconds, tmp);
-                size_t differ = on.events.size() == off.events.size() ? 0 : 1;
+                // Lines that differ, and one for each line that only one side has; the first shown.
+                size_t differ = std::max(on.events.size(), off.events.size()) -
+                                std::min(on.events.size(), off.events.size());
                 std::string first;
                 for (size_t i = 0; i < std::min(on.events.size(), off.events.size()); ++i)
                     if (on.events[i] != off.events[i]) {
-                        if (differ++ == 0)
+                        if (first.empty())
                             first = "  on:  " + on.events[i] + "\n  off: " + off.events[i] + "\n";
+                        ++differ;
                     }
                 const bool same = on.ok && off.ok && on.report == off.report && differ == 0;
                 differing += !same;
