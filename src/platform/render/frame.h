@@ -30,8 +30,9 @@ struct InstanceData {
     Color color;
 };
 
-/// Ground first (the openings cut it), then the opaque rest, then the see-through.
-enum class Pass : uint8_t { Ground, Opaque, Transparent, Count };
+/// Ground first (the openings cut it), then the opaque rest, then the see-through. `Caster` is drawn
+/// into the shadow map only: the opaque items inside the light's box, with their coarser meshes.
+enum class Pass : uint8_t { Ground, Opaque, Transparent, Caster, Count };
 
 struct Batch {
     int mesh = 0;
@@ -62,6 +63,8 @@ struct ViewDraw {
     Vec3 eye{0}, forward{0, 0, 1};
     CameraClear clear = CameraClear::Color;
     Color background;
+    /// The directional light's box for this view's shadow map (see `FrameBuilder::SetShadowBox`).
+    Mat4 lightViewProjection{1};
     /// This view's batches: `FrameDraw::batches[firstBatch .. firstBatch + batchCount)`.
     uint32_t firstBatch = 0, batchCount = 0;
 };
@@ -94,6 +97,10 @@ public:
     void SetCullDistance(float units) { cullDistance_ = units; }
     /// Items whose bounding sphere spans fewer pixels across than this draw with the coarser mesh.
     void SetLowDetailPixels(float pixels) { lowDetailPixels_ = pixels; }
+    /// Each view gets a shadow map's box: `distance` units across, centred that far ahead of the eye
+    /// by half, seen along `lightDirection`; the opaque items the view keeps that reach into it become
+    /// its `Pass::Caster` batches. Without a call (or with `distance` 0) no view has casters.
+    void SetShadowBox(Vec3 lightDirection, float distance);
 
 private:
     /// One walk of the active objects for the components that keep no list of their own.
@@ -124,9 +131,12 @@ private:
         int pass;
     };
     std::vector<Candidate> candidates_;              ///< the visible renderers of this frame
+    std::vector<std::pair<float, uint32_t>> kept_;   ///< a view's candidates: distance, index
     std::vector<std::vector<InstanceData>> buckets_; ///< per mesh and pass, refilled per view
     float cullDistance_ = 1e30f;
     float lowDetailPixels_ = 60;
+    Vec3 lightDirection_{0, -1, 0};
+    float shadowDistance_ = 0;
     std::vector<GlyphQuad> glyphs_;
     std::vector<ParticleEffect*> effects_;
     std::vector<const Camera*> cameras_;

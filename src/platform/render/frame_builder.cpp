@@ -28,9 +28,46 @@ Vec2 AlignmentAnchor(TextAlignment a) {
 Color Darker(Color c, float f) {
     return {c.r * f, c.g * f, c.b * f, c.a};
 }
+
+// The six planes of a clip volume (OpenGL depth, -w to w) from the rows of its view-projection,
+// normalised, facing inwards; for a perspective frustum and an orthographic box alike.
+struct ClipPlanes {
+    Vec4 planes[6];
+    explicit ClipPlanes(const Mat4& vp) {
+        const Vec4 w(vp[0][3], vp[1][3], vp[2][3], vp[3][3]);
+        for (int i = 0; i < 3; ++i) {
+            const Vec4 row(vp[0][i], vp[1][i], vp[2][i], vp[3][i]);
+            planes[2 * i] = w + row;
+            planes[2 * i + 1] = w - row;
+        }
+        for (Vec4& p : planes)
+            p /= glm::length(Vec3(p));
+    }
+    /// Whether a sphere reaches into the volume grown by `margin`.
+    bool Reaches(Vec3 centre, float radius, float margin = 0) const {
+        for (const Vec4& p : planes)
+            if (glm::dot(Vec3(p), centre) + p.w < -radius - margin) return false;
+        return true;
+    }
+};
+
+// The light's box sits ahead of the camera, where the eye spends its attention.
+Mat4 LightBox(Vec3 eye, Vec3 forward, Vec3 lightDirection, float distance) {
+    const Vec3 light = glm::normalize(lightDirection);
+    const float reach = distance * 0.5f;
+    const Vec3 centre = eye + forward * reach;
+    const Vec3 up = std::abs(light.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    const Mat4 lightView = glm::lookAt(centre - light * reach * 3.0f, centre, up);
+    return glm::ortho(-reach, reach, -reach, reach, 0.0f, reach * 6.0f) * lightView;
+}
 } // namespace
 
 FrameBuilder::FrameBuilder(MeshLibrary& meshes, const GlyphAtlas* atlas) : meshes_(meshes), atlas_(atlas) {}
+
+void FrameBuilder::SetShadowBox(Vec3 lightDirection, float distance) {
+    lightDirection_ = lightDirection;
+    shadowDistance_ = distance;
+}
 
 void FrameBuilder::Build(World& world, int width, int height, FrameDraw& out, const OverlayText* overlay) {
     out.width = width;
@@ -137,34 +174,44 @@ void FrameBuilder::BuildInstances(World& world, FrameDraw& out) {
 
 // What one view sees of the candidates, culled and sorted into batches by mesh and pass.
 void FrameBuilder::BatchView(ViewDraw& view, FrameDraw& out) {
-    // The frustum's planes from the rows of the view-projection (OpenGL depth, -w to w), pushed
-    // out a little so that casters just outside the view keep their shadows in it.
-    const Mat4 vp = view.projection * view.view;
-    Vec4 planes[6];
-    for (int i = 0; i < 3; ++i) {
-        const Vec4 row(vp[0][i], vp[1][i], vp[2][i], vp[3][i]), w(vp[0][3], vp[1][3], vp[2][3], vp[3][3]);
-        planes[2 * i] = w + row;
-        planes[2 * i + 1] = w - row;
-    }
-    for (Vec4& p : planes)
-        p /= glm::length(Vec3(p));
+    // The frustum is pushed out a little so that casters just outside the view keep their shadows in it.
+    const ClipPlanes frustum(view.projection * view.view);
+    const bool casters = shadowDistance_ > 0;
+    if (casters)
+        view.lightViewProjection = LightBox(view.eye, view.forward, lightDirection_, shadowDistance_);
+    const ClipPlanes lightBox(view.lightViewProjection);
     for (auto& bucket : buckets_)
         bucket.clear();
     // Pixels across per unit of radius at unit distance: the projection's focal length.
     const float pixelsPerRadius = view.projection[1][1] * static_cast<float>(out.height);
-    for (const Candidate& c : candidates_) {
-        const float distance = glm::distance(c.centre, view.eye);
-        bool inside = distance - c.radius <= cullDistance_;
-        for (int i = 0; i < 6 && inside; ++i)
-            inside = glm::dot(Vec3(planes[i]), c.centre) + planes[i].w >= -c.radius - 2.0f;
-        if (!inside) {
-            ++out.culled;
-            continue;
-        }
+    constexpr int opaque = static_cast<int>(Pass::Opaque), transparent = static_cast<int>(Pass::Transparent),
+                  caster = static_cast<int>(Pass::Caster);
+    auto place = [&](const Candidate& c, float distance) {
         const bool small = distance > c.radius && c.radius * pixelsPerRadius < lowDetailPixels_ * distance;
         const int mesh = small ? meshes_.lowDetail(c.mesh) : c.mesh;
         buckets_[static_cast<size_t>(mesh * kPasses + c.pass)].push_back(c.data);
+        // The map's texels are centimetres across: the coarser mesh casts the same shadow.
+        if (casters && c.pass == opaque && lightBox.Reaches(c.centre, c.radius))
+            buckets_[static_cast<size_t>(meshes_.lowDetail(c.mesh) * kPasses + caster)].push_back(c.data);
+    };
+    kept_.clear();
+    for (uint32_t i = 0; i < candidates_.size(); ++i) {
+        const Candidate& c = candidates_[i];
+        const float distance = glm::distance(c.centre, view.eye);
+        if (distance - c.radius > cullDistance_ || !frustum.Reaches(c.centre, c.radius, 2.0f)) {
+            ++out.culled;
+            continue;
+        }
+        if (c.pass == transparent)
+            place(c, distance); // in the scene's order
+        else
+            kept_.push_back({distance, i});
     }
+    // The ground and the opaque items near to far: what is drawn first hides what lies behind it
+    // before that is shaded (the road over the grass, items over the road).
+    std::sort(kept_.begin(), kept_.end());
+    for (const auto& [distance, index] : kept_)
+        place(candidates_[index], distance);
     view.firstBatch = static_cast<uint32_t>(out.batches.size());
     for (int pass = 0; pass < kPasses; ++pass)
         for (int mesh = 0; mesh < meshes_.count(); ++mesh) {

@@ -138,7 +138,6 @@ struct GlRenderer::Gl {
     DepthProgram depth;
     SpriteProgram sprite;
     std::vector<InstanceData> extra; ///< hole pits and openings, after the frame's instances
-    Mat4 lightViewProjection{1};
 
     ~Gl() {
         for (GpuMesh& m : gpuMeshes) {
@@ -340,6 +339,7 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::Create(const RenderSettings& set
 
 const FrameDraw& GlRenderer::Build(World& world, int width, int height) {
     const auto start = std::chrono::steady_clock::now();
+    gl_->builder->SetShadowBox(settings_.lightDirection, gl_->shadowFbo ? settings_.shadowDistance : 0);
     gl_->builder->Build(world, width, height, frame_, &overlay_);
     stats_.buildMicros = MicrosSince(start);
     return frame_;
@@ -439,13 +439,6 @@ void GlRenderer::DrawBatches(const FrameDraw& f, const ViewDraw& view, Pass pass
 
 void GlRenderer::DrawShadows(const FrameDraw& f, const ViewDraw& view, unsigned target) {
     Gl& gl = *gl_;
-    const Vec3 light = glm::normalize(settings_.lightDirection);
-    // The light's box sits ahead of the camera, where the eye spends its attention.
-    const float reach = settings_.shadowDistance * 0.5f;
-    const Vec3 centre = view.eye + view.forward * reach;
-    const Vec3 up = std::abs(light.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-    const Mat4 lightView = glm::lookAt(centre - light * reach * 3.0f, centre, up);
-    gl.lightViewProjection = glm::ortho(-reach, reach, -reach, reach, 0.0f, reach * 6.0f) * lightView;
     glBindFramebuffer(GL_FRAMEBUFFER, gl.shadowFbo);
     glViewport(0, 0, gl.shadowSize, gl.shadowSize);
     glEnable(GL_DEPTH_TEST);
@@ -455,9 +448,9 @@ void GlRenderer::DrawShadows(const FrameDraw& f, const ViewDraw& view, unsigned 
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);
     glUseProgram(gl.depth.id);
-    Uniform(gl.depth.viewProjection, gl.lightViewProjection);
+    Uniform(gl.depth.viewProjection, view.lightViewProjection);
     glUniform1i(gl.depth.writeFar, 0);
-    DrawBatches(f, view, Pass::Opaque);
+    DrawBatches(f, view, Pass::Caster);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, target);
 }
@@ -484,7 +477,7 @@ void GlRenderer::BeginView(const FrameDraw& f, const ViewDraw& view, bool first,
 
     glUseProgram(gl.mesh.id);
     Uniform(gl.mesh.viewProjection, viewProjection);
-    Uniform(gl.mesh.lightViewProjection, gl.lightViewProjection);
+    Uniform(gl.mesh.lightViewProjection, view.lightViewProjection);
     Uniform(gl.mesh.lightDirection, glm::normalize(settings_.lightDirection));
     Uniform(gl.mesh.lightColor, settings_.lightColor);
     Uniform(gl.mesh.ambient, settings_.ambientColor);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/camera/camera.h"
 #include "platform/core/world.h"
 #include "platform/fx/fx.h"
@@ -203,6 +205,52 @@ TEST(FrameBuilder, SmallItemsOnScreenDrawTheCoarserMeshInABatchOfTheirOwn) {
     ASSERT_EQ(f.frame.batches.size(), 2u);
     for (const Batch& b : f.frame.batches)
         EXPECT_EQ(b.mesh, b.count == 1 ? sphere : f.meshes.lowDetail(sphere)) << b.count;
+}
+
+TEST(FrameBuilder, ShadowCastersAreTheOpaqueItemsTheViewKeepsInsideTheLightsBoxWithCoarseMeshes) {
+    Fixture f;
+    // Light straight down; the box is 40 units across, 20 below the eye (which looks down), so it
+    // holds x 0..40, z 5..45 from y = 140 down to y = 20.
+    f.builder->SetShadowBox({0, -1, 0}, 40);
+    f.Mesh("Big", "sphere", {1, 1, 1, 1}, {20, 50, 25}).transform().SetLocalScale(Vec3(8));
+    f.Mesh("Crate", "box", {1, 1, 1, 1}, {10, 50, 15});
+    f.Mesh("Glass", "sphere", {1, 1, 1, 0.5f}, {20, 50, 30});
+    f.Mesh("Road", "box", {1, 1, 1, 1}, {20, 50, 35}).gameObject().SetTag("Ground");
+    f.Mesh("Ahead", "box", {1, 1, 1, 1}, {20, 50, 50});   // seen, but beyond the box's edge
+    f.Mesh("Below", "box", {1, 1, 1, 1}, {20, 0, 25});    // seen, but under the box's floor
+    f.Mesh("Beside", "box", {1, 1, 1, 1}, {400, 50, 25}); // not seen: no shadow either
+    f.Build();
+    std::vector<int> casters; // their meshes
+    for (const Batch& b : f.frame.batches)
+        if (b.pass == Pass::Caster) casters.insert(casters.end(), b.count, b.mesh);
+    std::sort(casters.begin(), casters.end());
+    std::vector<int> expected{f.meshes.Resolve("box"), f.meshes.lowDetail(f.meshes.Resolve("sphere"))};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(casters, expected) << "the crate, and the big sphere with its coarse mesh";
+    EXPECT_EQ(f.InstancesIn(Pass::Opaque), 4);
+
+    f.builder->SetShadowBox({0, -1, 0}, 0);
+    f.Build();
+    EXPECT_EQ(f.InstancesIn(Pass::Caster), 0) << "no box, no casters";
+}
+
+TEST(FrameBuilder, TheGroundAndOpaqueItemsDrawNearToFarAndSeeThroughOnesInTheScenesOrder) {
+    Fixture f;
+    for (float y : {-40.0f, 0.0f, -20.0f}) {
+        f.Mesh("Grass", "box", {0, 1, 0, 1}, {20, y, 25}).gameObject().SetTag("Ground");
+        f.Mesh("Crate", "box", {1, 1, 1, 1}, {10, y, 25});
+        f.Mesh("Glass", "box", {1, 1, 1, 0.5f}, {30, y, 25});
+    }
+    f.Build();
+    ASSERT_EQ(f.frame.batches.size(), 3u);
+    for (const Batch& b : f.frame.batches) {
+        std::vector<float> heights;
+        for (uint32_t i = 0; i < b.count; ++i)
+            heights.push_back(f.frame.instances[b.first + i].model[3].y);
+        const std::vector<float> expected =
+            b.pass == Pass::Transparent ? std::vector<float>{-40, 0, -20} : std::vector<float>{0, -20, -40};
+        EXPECT_EQ(heights, expected) << static_cast<int>(b.pass);
+    }
 }
 
 TEST(FrameBuilder, ParticlesBecomeOneCameraFacingQuadEach) {
