@@ -68,7 +68,11 @@ struct Gl {
         o.visible = false;
         o.allowOffscreenDriver = true;
         RenderSettings s;
-        if (std::getenv("BENCH_NO_SHADOWS")) s.shadows = false;
+        if (std::getenv("BENCH_NO_SHADOWS")) s.shadows = ShadowKind::None;
+        if (const char* kind = std::getenv("BENCH_SHADOWS"))
+            s.shadows = std::string_view(kind) == "map"     ? ShadowKind::Map
+                        : std::string_view(kind) == "blobs" ? ShadowKind::Blobs
+                                                            : ShadowKind::None;
         if (const char* size = std::getenv("BENCH_SHADOW_MAP")) s.shadowMapSize = std::atoi(size);
         if (const char* taps = std::getenv("BENCH_SHADOW_TAPS")) s.shadowTaps = std::atoi(taps);
         if (const char* units = std::getenv("BENCH_SHADOW_DISTANCE"))

@@ -64,11 +64,6 @@ Mat4 LightBox(Vec3 eye, Vec3 forward, Vec3 lightDirection, float distance) {
 
 FrameBuilder::FrameBuilder(MeshLibrary& meshes, const GlyphAtlas* atlas) : meshes_(meshes), atlas_(atlas) {}
 
-void FrameBuilder::SetShadowBox(Vec3 lightDirection, float distance) {
-    lightDirection_ = lightDirection;
-    shadowDistance_ = distance;
-}
-
 void FrameBuilder::Build(World& world, int width, int height, FrameDraw& out, const OverlayText* overlay) {
     out.width = width;
     out.height = height;
@@ -77,6 +72,7 @@ void FrameBuilder::Build(World& world, int width, int height, FrameDraw& out, co
     out.batches.clear();
     out.holes.clear();
     out.worldSprites.clear();
+    out.blobs.clear();
     out.interface.clear();
     out.culled = 0;
     CollectSceneComponents(world);
@@ -134,6 +130,7 @@ void FrameBuilder::GatherCandidates(World& world) {
     static const TagId groundTag = InternTag("Ground");
     const RenderScene* scene = world.Find<RenderScene>();
     candidates_.clear();
+    grounds_.clear();
     if (!scene) return;
     for (MeshRenderer* r : scene->meshes()) {
         if (!r->isVisible()) continue;
@@ -155,11 +152,17 @@ void FrameBuilder::GatherCandidates(World& world) {
         const float localRadius = glm::length(mesh.boundsMax - mesh.boundsMin) * 0.5f;
         const float scale =
             std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
-        candidates_.push_back({{model, color},
-                               Vec3(model * Vec4(localCentre, 1)),
-                               localRadius * scale,
-                               r->resolvedMeshId,
-                               static_cast<int>(pass)});
+        // The world-aligned box around the rotated and scaled local one.
+        const Vec3 localHalf = (mesh.boundsMax - mesh.boundsMin) * 0.5f;
+        const glm::mat3 axes(model);
+        const Vec3 half = glm::abs(axes[0]) * localHalf.x + glm::abs(axes[1]) * localHalf.y +
+                          glm::abs(axes[2]) * localHalf.z;
+        const Vec3 centre(model * Vec4(localCentre, 1));
+        candidates_.push_back(
+            {{model, color}, centre, localRadius * scale, half, r->resolvedMeshId, static_cast<int>(pass)});
+        if (pass == Pass::Ground)
+            grounds_.push_back({Vec2(centre.x - half.x, centre.z - half.z),
+                                Vec2(centre.x + half.x, centre.z + half.z), centre.y + half.y});
     }
 }
 
@@ -176,9 +179,11 @@ void FrameBuilder::BuildInstances(World& world, FrameDraw& out) {
 void FrameBuilder::BatchView(ViewDraw& view, FrameDraw& out) {
     // The frustum is pushed out a little so that casters just outside the view keep their shadows in it.
     const ClipPlanes frustum(view.projection * view.view);
-    const bool casters = shadowDistance_ > 0;
+    const bool casters = shadows_.kind == ShadowKind::Map, blobs = shadows_.kind == ShadowKind::Blobs;
     if (casters)
-        view.lightViewProjection = LightBox(view.eye, view.forward, lightDirection_, shadowDistance_);
+        view.lightViewProjection =
+            LightBox(view.eye, view.forward, shadows_.lightDirection, shadows_.distance);
+    view.firstBlob = static_cast<uint32_t>(out.blobs.size());
     const ClipPlanes lightBox(view.lightViewProjection);
     for (auto& bucket : buckets_)
         bucket.clear();
@@ -193,6 +198,7 @@ void FrameBuilder::BatchView(ViewDraw& view, FrameDraw& out) {
         // The map's texels are centimetres across: the coarser mesh casts the same shadow.
         if (casters && c.pass == opaque && lightBox.Reaches(c.centre, c.radius))
             buckets_[static_cast<size_t>(meshes_.lowDetail(c.mesh) * kPasses + caster)].push_back(c.data);
+        if (blobs && c.pass == opaque && distance <= shadows_.distance) AddBlob(c, out.blobs);
     };
     kept_.clear();
     for (uint32_t i = 0; i < candidates_.size(); ++i) {
@@ -222,6 +228,46 @@ void FrameBuilder::BatchView(ViewDraw& view, FrameDraw& out) {
             out.instances.insert(out.instances.end(), bucket.begin(), bucket.end());
         }
     view.batchCount = static_cast<uint32_t>(out.batches.size()) - view.firstBatch;
+    view.blobCount = static_cast<uint32_t>(out.blobs.size()) - view.firstBlob;
+}
+
+// An ellipse on the highest ground top under the item's middle that is not above its foot, from the
+// foot's shadow to the top's, as wide as the item. None for an item with no ground under it (one
+// sinking into an opening, or off the ground) or a light that does not come down.
+void FrameBuilder::AddBlob(const Candidate& c, std::vector<SpriteVertex>& out) const {
+    const Vec3 light = glm::normalize(shadows_.lightDirection);
+    if (light.y > -0.05f) return;
+    const float foot = c.centre.y - c.half.y, top = c.centre.y + c.half.y;
+    constexpr float kResting = 0.05f; // an item may sit a little into the ground
+    constexpr float kFlat = 0.15f;
+    float ground = -1e30f;
+    for (const GroundTop& g : grounds_)
+        if (g.top > ground && g.top <= foot + kResting && c.centre.x >= g.min.x && c.centre.x <= g.max.x &&
+            c.centre.z >= g.min.y && c.centre.z <= g.max.y)
+            ground = g.top;
+    if (ground == -1e30f) return;
+    // Something lying flat hides its own shadow.
+    if (top - ground < kFlat) return;
+    // Where the light throws a point of the item's axis onto the ground, per unit of height.
+    const Vec2 drift = Vec2(light.x, light.z) / -light.y;
+    const Vec2 middle(c.centre.x, c.centre.z);
+    const Vec2 from = middle + drift * std::max(foot - ground, 0.0f), to = middle + drift * (top - ground);
+    const float length = glm::length(to - from);
+    const Vec2 along = length > 1e-4f ? (to - from) / length : Vec2(1, 0), across(-along.y, along.x);
+    // The item's box seen along and across the shadow: a thin ring standing up casts a thin blob.
+    const float deep = std::abs(along.x) * c.half.x + std::abs(along.y) * c.half.z;
+    const float wide = std::abs(across.x) * c.half.x + std::abs(across.y) * c.half.z;
+    const Vec2 back = from - along * deep, front = to + along * deep;
+    const float y = ground + 0.01f; // above the ground's depth, under anything standing on it
+    // Something up in the air casts a fainter blob, the more so the smaller it is.
+    const float lift = std::max(foot - ground, 0.0f);
+    const Color shade{0, 0, 0, shadows_.darkness / (1 + lift / std::max(wide, 0.05f))};
+    const auto at = [&](Vec2 p) { return Vec3(p.x, y, p.y); };
+    const SpriteVertex a{at(back - across * wide), {}, {0, 0}, shade, kBlobSprite};
+    const SpriteVertex b{at(front - across * wide), {}, {1, 0}, shade, kBlobSprite};
+    const SpriteVertex d{at(front + across * wide), {}, {1, 1}, shade, kBlobSprite};
+    const SpriteVertex e{at(back + across * wide), {}, {0, 1}, shade, kBlobSprite};
+    out.insert(out.end(), {a, b, d, a, d, e});
 }
 
 void FrameBuilder::BuildHoles(World& world, FrameDraw& out) {
