@@ -68,9 +68,15 @@ struct Gl {
         o.visible = false;
         o.allowOffscreenDriver = true;
         RenderSettings s;
-        if (std::getenv("BENCH_NO_SHADOWS")) s.shadows = false;
+        if (std::getenv("BENCH_NO_SHADOWS")) s.shadows = ShadowKind::None;
+        if (const char* kind = std::getenv("BENCH_SHADOWS"))
+            s.shadows = std::string_view(kind) == "map"     ? ShadowKind::Map
+                        : std::string_view(kind) == "blobs" ? ShadowKind::Blobs
+                                                            : ShadowKind::None;
         if (const char* size = std::getenv("BENCH_SHADOW_MAP")) s.shadowMapSize = std::atoi(size);
         if (const char* taps = std::getenv("BENCH_SHADOW_TAPS")) s.shadowTaps = std::atoi(taps);
+        if (const char* units = std::getenv("BENCH_SHADOW_DISTANCE"))
+            s.shadowDistance = std::strtof(units, nullptr);
         if (const char* timing = std::getenv("BENCH_PASS_TIMING"))
             s.passTiming = std::string_view(timing) == "finish" ? PassTiming::Finish
                            : std::string_view(timing) == "off"  ? PassTiming::Off
@@ -195,16 +201,22 @@ void DemoLevelFrames(benchmark::State& state) {
     for (int i = 0; i < 240; ++i)
         run->Step();
     PassMedians passes;
+    double casters = 0;
     for (auto _ : state) {
         run->Step();
-        gl.renderer->Render(run->world(), kW, kH);
+        const FrameDraw& frame = gl.renderer->Build(run->world(), kW, kH);
+        gl.renderer->Submit(frame);
         glFinish();
         passes.Add(gl.renderer->stats());
+        for (const Batch& b : frame.batches)
+            casters += b.pass == Pass::Caster ? b.count : 0;
     }
     state.SetItemsProcessed(state.iterations());
     passes.Report(state);
     state.counters["draw_calls"] = gl.renderer->stats().drawCalls;
     state.counters["instances"] = gl.renderer->stats().instances;
+    state.counters["casters"] = casters / static_cast<double>(state.iterations());
+    state.counters["triangles"] = static_cast<double>(gl.renderer->stats().triangles);
 }
 BENCHMARK(DemoLevelFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 

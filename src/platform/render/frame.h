@@ -30,8 +30,9 @@ struct InstanceData {
     Color color;
 };
 
-/// Ground first (the openings cut it), then the opaque rest, then the see-through.
-enum class Pass : uint8_t { Ground, Opaque, Transparent, Count };
+/// Ground first (the openings cut it), then the opaque rest, then the see-through. `Caster` is drawn
+/// into the shadow map only: the opaque items inside the light's box, with their coarser meshes.
+enum class Pass : uint8_t { Ground, Opaque, Transparent, Caster, Count };
 
 struct Batch {
     int mesh = 0;
@@ -53,8 +54,31 @@ struct SpriteVertex {
     Vec2 offset{0};
     Vec2 uv{0};
     Color color;
-    /// 0: coverage from the atlas; 1: a soft round particle from `uv` (0 to 1 across the quad).
+    /// 0: coverage from the atlas; 1: a soft round particle from `uv` (0 to 1 across the quad);
+    /// `kBlobSprite`: the same with a harder edge (a blob shadow).
     float kind = 0;
+};
+inline constexpr float kBlobSprite = 2;
+
+/// How items cast shadows on the ground.
+enum class ShadowKind : uint8_t {
+    None,
+    /// A depth map seen from the light: exact shapes, on everything opaque. On a software renderer its
+    /// lookup in every lit pixel costs more than drawing the map.
+    Map,
+    /// A soft dark ellipse on the ground under each opaque item, stretched from the item's foot to
+    /// where the light throws its top: no map and no lookups, only the blobs' own pixels.
+    Blobs,
+};
+
+struct ShadowSetup {
+    ShadowKind kind = ShadowKind::None;
+    Vec3 lightDirection{0, -1, 0}; ///< the way the light travels
+    /// Map: the light's box, this many units across and centred half of it ahead of the eye.
+    /// Blobs: items farther than this from the eye cast none.
+    float distance = 50;
+    /// Blobs: the share of the ground's light a blob takes away at its middle.
+    float darkness = 0.5f;
 };
 
 struct ViewDraw {
@@ -62,8 +86,12 @@ struct ViewDraw {
     Vec3 eye{0}, forward{0, 0, 1};
     CameraClear clear = CameraClear::Color;
     Color background;
+    /// The directional light's box for this view's shadow map (`ShadowKind::Map`).
+    Mat4 lightViewProjection{1};
     /// This view's batches: `FrameDraw::batches[firstBatch .. firstBatch + batchCount)`.
     uint32_t firstBatch = 0, batchCount = 0;
+    /// This view's blob shadows: `FrameDraw::blobs[firstBlob .. firstBlob + blobCount)`, vertices.
+    uint32_t firstBlob = 0, blobCount = 0;
 };
 
 struct FrameDraw {
@@ -74,6 +102,7 @@ struct FrameDraw {
     int culled = 0;             ///< instances left out of a view's batches
     std::vector<HoleDraw> holes;
     std::vector<SpriteVertex> worldSprites; ///< triangles
+    std::vector<SpriteVertex> blobs;        ///< triangles on the ground, grouped by view
     std::vector<SpriteVertex> interface;    ///< triangles, pixels, back to front
 };
 
@@ -94,6 +123,10 @@ public:
     void SetCullDistance(float units) { cullDistance_ = units; }
     /// Items whose bounding sphere spans fewer pixels across than this draw with the coarser mesh.
     void SetLowDetailPixels(float pixels) { lowDetailPixels_ = pixels; }
+    /// With a map, each view gets the light's box and the opaque items it keeps that reach into the
+    /// box become its `Pass::Caster` batches; with blobs, each such item standing on (or above) the
+    /// ground within the distance gets a blob. The default is no shadows.
+    void SetShadows(const ShadowSetup& setup) { shadows_ = setup; }
 
 private:
     /// One walk of the active objects for the components that keep no list of their own.
@@ -118,15 +151,25 @@ private:
     const GlyphAtlas* atlas_;
     struct Candidate {
         InstanceData data;
-        Vec3 centre;  ///< of the bounding sphere, world units
+        Vec3 centre;  ///< of the bounding sphere and box, world units
         float radius; ///< of the bounding sphere, world units
+        Vec3 half;    ///< half the world-aligned bounding box
         int mesh;
         int pass;
     };
     std::vector<Candidate> candidates_;              ///< the visible renderers of this frame
+    std::vector<std::pair<float, uint32_t>> kept_;   ///< a view's candidates: distance, index
     std::vector<std::vector<InstanceData>> buckets_; ///< per mesh and pass, refilled per view
     float cullDistance_ = 1e30f;
     float lowDetailPixels_ = 60;
+    ShadowSetup shadows_;
+    /// The tops of this frame's ground pieces (world-aligned boxes), where blobs lie.
+    struct GroundTop {
+        Vec2 min, max; ///< x and z
+        float top;
+    };
+    std::vector<GroundTop> grounds_;
+    void AddBlob(const Candidate& c, std::vector<SpriteVertex>& out) const;
     std::vector<GlyphQuad> glyphs_;
     std::vector<ParticleEffect*> effects_;
     std::vector<const Camera*> cameras_;

@@ -28,6 +28,38 @@ Vec2 AlignmentAnchor(TextAlignment a) {
 Color Darker(Color c, float f) {
     return {c.r * f, c.g * f, c.b * f, c.a};
 }
+
+// The six planes of a clip volume (OpenGL depth, -w to w) from the rows of its view-projection,
+// normalised, facing inwards; for a perspective frustum and an orthographic box alike.
+struct ClipPlanes {
+    Vec4 planes[6];
+    explicit ClipPlanes(const Mat4& vp) {
+        const Vec4 w(vp[0][3], vp[1][3], vp[2][3], vp[3][3]);
+        for (int i = 0; i < 3; ++i) {
+            const Vec4 row(vp[0][i], vp[1][i], vp[2][i], vp[3][i]);
+            planes[2 * i] = w + row;
+            planes[2 * i + 1] = w - row;
+        }
+        for (Vec4& p : planes)
+            p /= glm::length(Vec3(p));
+    }
+    /// Whether a sphere reaches into the volume grown by `margin`.
+    bool Reaches(Vec3 centre, float radius, float margin = 0) const {
+        for (const Vec4& p : planes)
+            if (glm::dot(Vec3(p), centre) + p.w < -radius - margin) return false;
+        return true;
+    }
+};
+
+// The light's box sits ahead of the camera, where the eye spends its attention.
+Mat4 LightBox(Vec3 eye, Vec3 forward, Vec3 lightDirection, float distance) {
+    const Vec3 light = glm::normalize(lightDirection);
+    const float reach = distance * 0.5f;
+    const Vec3 centre = eye + forward * reach;
+    const Vec3 up = std::abs(light.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    const Mat4 lightView = glm::lookAt(centre - light * reach * 3.0f, centre, up);
+    return glm::ortho(-reach, reach, -reach, reach, 0.0f, reach * 6.0f) * lightView;
+}
 } // namespace
 
 FrameBuilder::FrameBuilder(MeshLibrary& meshes, const GlyphAtlas* atlas) : meshes_(meshes), atlas_(atlas) {}
@@ -40,6 +72,7 @@ void FrameBuilder::Build(World& world, int width, int height, FrameDraw& out, co
     out.batches.clear();
     out.holes.clear();
     out.worldSprites.clear();
+    out.blobs.clear();
     out.interface.clear();
     out.culled = 0;
     CollectSceneComponents(world);
@@ -97,6 +130,7 @@ void FrameBuilder::GatherCandidates(World& world) {
     static const TagId groundTag = InternTag("Ground");
     const RenderScene* scene = world.Find<RenderScene>();
     candidates_.clear();
+    grounds_.clear();
     if (!scene) return;
     for (MeshRenderer* r : scene->meshes()) {
         if (!r->isVisible()) continue;
@@ -118,11 +152,17 @@ void FrameBuilder::GatherCandidates(World& world) {
         const float localRadius = glm::length(mesh.boundsMax - mesh.boundsMin) * 0.5f;
         const float scale =
             std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
-        candidates_.push_back({{model, color},
-                               Vec3(model * Vec4(localCentre, 1)),
-                               localRadius * scale,
-                               r->resolvedMeshId,
-                               static_cast<int>(pass)});
+        // The world-aligned box around the rotated and scaled local one.
+        const Vec3 localHalf = (mesh.boundsMax - mesh.boundsMin) * 0.5f;
+        const glm::mat3 axes(model);
+        const Vec3 half = glm::abs(axes[0]) * localHalf.x + glm::abs(axes[1]) * localHalf.y +
+                          glm::abs(axes[2]) * localHalf.z;
+        const Vec3 centre(model * Vec4(localCentre, 1));
+        candidates_.push_back(
+            {{model, color}, centre, localRadius * scale, half, r->resolvedMeshId, static_cast<int>(pass)});
+        if (pass == Pass::Ground)
+            grounds_.push_back({Vec2(centre.x - half.x, centre.z - half.z),
+                                Vec2(centre.x + half.x, centre.z + half.z), centre.y + half.y});
     }
 }
 
@@ -137,34 +177,47 @@ void FrameBuilder::BuildInstances(World& world, FrameDraw& out) {
 
 // What one view sees of the candidates, culled and sorted into batches by mesh and pass.
 void FrameBuilder::BatchView(ViewDraw& view, FrameDraw& out) {
-    // The frustum's planes from the rows of the view-projection (OpenGL depth, -w to w), pushed
-    // out a little so that casters just outside the view keep their shadows in it.
-    const Mat4 vp = view.projection * view.view;
-    Vec4 planes[6];
-    for (int i = 0; i < 3; ++i) {
-        const Vec4 row(vp[0][i], vp[1][i], vp[2][i], vp[3][i]), w(vp[0][3], vp[1][3], vp[2][3], vp[3][3]);
-        planes[2 * i] = w + row;
-        planes[2 * i + 1] = w - row;
-    }
-    for (Vec4& p : planes)
-        p /= glm::length(Vec3(p));
+    // The frustum is pushed out a little so that casters just outside the view keep their shadows in it.
+    const ClipPlanes frustum(view.projection * view.view);
+    const bool casters = shadows_.kind == ShadowKind::Map, blobs = shadows_.kind == ShadowKind::Blobs;
+    if (casters)
+        view.lightViewProjection =
+            LightBox(view.eye, view.forward, shadows_.lightDirection, shadows_.distance);
+    view.firstBlob = static_cast<uint32_t>(out.blobs.size());
+    const ClipPlanes lightBox(view.lightViewProjection);
     for (auto& bucket : buckets_)
         bucket.clear();
     // Pixels across per unit of radius at unit distance: the projection's focal length.
     const float pixelsPerRadius = view.projection[1][1] * static_cast<float>(out.height);
-    for (const Candidate& c : candidates_) {
-        const float distance = glm::distance(c.centre, view.eye);
-        bool inside = distance - c.radius <= cullDistance_;
-        for (int i = 0; i < 6 && inside; ++i)
-            inside = glm::dot(Vec3(planes[i]), c.centre) + planes[i].w >= -c.radius - 2.0f;
-        if (!inside) {
-            ++out.culled;
-            continue;
-        }
+    constexpr int opaque = static_cast<int>(Pass::Opaque), transparent = static_cast<int>(Pass::Transparent),
+                  caster = static_cast<int>(Pass::Caster);
+    auto place = [&](const Candidate& c, float distance) {
         const bool small = distance > c.radius && c.radius * pixelsPerRadius < lowDetailPixels_ * distance;
         const int mesh = small ? meshes_.lowDetail(c.mesh) : c.mesh;
         buckets_[static_cast<size_t>(mesh * kPasses + c.pass)].push_back(c.data);
+        // The map's texels are centimetres across: the coarser mesh casts the same shadow.
+        if (casters && c.pass == opaque && lightBox.Reaches(c.centre, c.radius))
+            buckets_[static_cast<size_t>(meshes_.lowDetail(c.mesh) * kPasses + caster)].push_back(c.data);
+        if (blobs && c.pass == opaque && distance <= shadows_.distance) AddBlob(c, out.blobs);
+    };
+    kept_.clear();
+    for (uint32_t i = 0; i < candidates_.size(); ++i) {
+        const Candidate& c = candidates_[i];
+        const float distance = glm::distance(c.centre, view.eye);
+        if (distance - c.radius > cullDistance_ || !frustum.Reaches(c.centre, c.radius, 2.0f)) {
+            ++out.culled;
+            continue;
+        }
+        if (c.pass == transparent)
+            place(c, distance); // in the scene's order
+        else
+            kept_.push_back({distance, i});
     }
+    // The ground and the opaque items near to far: what is drawn first hides what lies behind it
+    // before that is shaded (the road over the grass, items over the road).
+    std::sort(kept_.begin(), kept_.end());
+    for (const auto& [distance, index] : kept_)
+        place(candidates_[index], distance);
     view.firstBatch = static_cast<uint32_t>(out.batches.size());
     for (int pass = 0; pass < kPasses; ++pass)
         for (int mesh = 0; mesh < meshes_.count(); ++mesh) {
@@ -175,6 +228,46 @@ void FrameBuilder::BatchView(ViewDraw& view, FrameDraw& out) {
             out.instances.insert(out.instances.end(), bucket.begin(), bucket.end());
         }
     view.batchCount = static_cast<uint32_t>(out.batches.size()) - view.firstBatch;
+    view.blobCount = static_cast<uint32_t>(out.blobs.size()) - view.firstBlob;
+}
+
+// An ellipse on the highest ground top under the item's middle that is not above its foot, from the
+// foot's shadow to the top's, as wide as the item. None for an item with no ground under it (one
+// sinking into an opening, or off the ground) or a light that does not come down.
+void FrameBuilder::AddBlob(const Candidate& c, std::vector<SpriteVertex>& out) const {
+    const Vec3 light = glm::normalize(shadows_.lightDirection);
+    if (light.y > -0.05f) return;
+    const float foot = c.centre.y - c.half.y, top = c.centre.y + c.half.y;
+    constexpr float kResting = 0.05f; // an item may sit a little into the ground
+    constexpr float kFlat = 0.15f;
+    float ground = -1e30f;
+    for (const GroundTop& g : grounds_)
+        if (g.top > ground && g.top <= foot + kResting && c.centre.x >= g.min.x && c.centre.x <= g.max.x &&
+            c.centre.z >= g.min.y && c.centre.z <= g.max.y)
+            ground = g.top;
+    if (ground == -1e30f) return;
+    // Something lying flat hides its own shadow.
+    if (top - ground < kFlat) return;
+    // Where the light throws a point of the item's axis onto the ground, per unit of height.
+    const Vec2 drift = Vec2(light.x, light.z) / -light.y;
+    const Vec2 middle(c.centre.x, c.centre.z);
+    const Vec2 from = middle + drift * std::max(foot - ground, 0.0f), to = middle + drift * (top - ground);
+    const float length = glm::length(to - from);
+    const Vec2 along = length > 1e-4f ? (to - from) / length : Vec2(1, 0), across(-along.y, along.x);
+    // The item's box seen along and across the shadow: a thin ring standing up casts a thin blob.
+    const float deep = std::abs(along.x) * c.half.x + std::abs(along.y) * c.half.z;
+    const float wide = std::abs(across.x) * c.half.x + std::abs(across.y) * c.half.z;
+    const Vec2 back = from - along * deep, front = to + along * deep;
+    const float y = ground + 0.01f; // above the ground's depth, under anything standing on it
+    // Something up in the air casts a fainter blob, the more so the smaller it is.
+    const float lift = std::max(foot - ground, 0.0f);
+    const Color shade{0, 0, 0, shadows_.darkness / (1 + lift / std::max(wide, 0.05f))};
+    const auto at = [&](Vec2 p) { return Vec3(p.x, y, p.y); };
+    const SpriteVertex a{at(back - across * wide), {}, {0, 0}, shade, kBlobSprite};
+    const SpriteVertex b{at(front - across * wide), {}, {1, 0}, shade, kBlobSprite};
+    const SpriteVertex d{at(front + across * wide), {}, {1, 1}, shade, kBlobSprite};
+    const SpriteVertex e{at(back + across * wide), {}, {0, 1}, shade, kBlobSprite};
+    out.insert(out.end(), {a, b, d, a, d, e});
 }
 
 void FrameBuilder::BuildHoles(World& world, FrameDraw& out) {

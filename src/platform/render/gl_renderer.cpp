@@ -138,7 +138,6 @@ struct GlRenderer::Gl {
     DepthProgram depth;
     SpriteProgram sprite;
     std::vector<InstanceData> extra; ///< hole pits and openings, after the frame's instances
-    Mat4 lightViewProjection{1};
 
     ~Gl() {
         for (GpuMesh& m : gpuMeshes) {
@@ -333,16 +332,35 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::Create(const RenderSettings& set
     gl.builder = std::make_unique<FrameBuilder>(gl.meshes, gl.atlas.get());
     if (settings.fogEnd > settings.fogStart) gl.builder->SetCullDistance(settings.fogEnd);
 
-    if (settings.shadows && settings.shadowMapSize > 0) gl.CreateShadowMap(settings.shadowMapSize);
+    if (settings.shadows == ShadowKind::Map && settings.shadowMapSize > 0)
+        gl.CreateShadowMap(settings.shadowMapSize);
     if (glGetError() != GL_NO_ERROR) return Fail("the OpenGL context refused to set the renderer up");
     return r;
 }
 
 const FrameDraw& GlRenderer::Build(World& world, int width, int height) {
     const auto start = std::chrono::steady_clock::now();
+    gl_->builder->SetShadows(Shadows());
     gl_->builder->Build(world, width, height, frame_, &overlay_);
     stats_.buildMicros = MicrosSince(start);
     return frame_;
+}
+
+// What the builder needs of the settings: a map only where the context gave one.
+ShadowSetup GlRenderer::Shadows() const {
+    ShadowSetup s;
+    s.kind = settings_.shadows == ShadowKind::Map && !gl_->shadowFbo ? ShadowKind::None : settings_.shadows;
+    s.lightDirection = settings_.lightDirection;
+    s.distance = settings_.shadowDistance;
+    // A blob leaves the ground as dark as the map's shadow would: ambient light only.
+    const Vec3 light = glm::normalize(settings_.lightDirection);
+    const float onGround = std::max(-light.y, 0.0f);
+    const auto kept = [&](float ambient, float direct) {
+        return ambient / std::max(ambient + direct * onGround, 1e-4f);
+    };
+    const Color a = settings_.ambientColor, l = settings_.lightColor;
+    s.darkness = std::clamp(1 - (kept(a.r, l.r) + kept(a.g, l.g) + kept(a.b, l.b)) / 3, 0.0f, 1.0f);
+    return s;
 }
 
 void GlRenderer::Render(World& world, int width, int height) {
@@ -409,6 +427,12 @@ void GlRenderer::DrawView(const FrameDraw& f, const ViewDraw& view, bool first, 
     timer.Begin(RenderPass::Opaque);
     DrawBatches(f, view, Pass::Opaque);
     timer.End();
+    if (view.blobCount > 0) {
+        // After the items, whose depth hides the blobs' pixels under them before they are shaded.
+        timer.Begin(RenderPass::Shadows);
+        DrawBlobs(f, view, viewProjection);
+        timer.End();
+    }
     timer.Begin(RenderPass::Transparent);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -439,13 +463,6 @@ void GlRenderer::DrawBatches(const FrameDraw& f, const ViewDraw& view, Pass pass
 
 void GlRenderer::DrawShadows(const FrameDraw& f, const ViewDraw& view, unsigned target) {
     Gl& gl = *gl_;
-    const Vec3 light = glm::normalize(settings_.lightDirection);
-    // The light's box sits ahead of the camera, where the eye spends its attention.
-    const float reach = settings_.shadowDistance * 0.5f;
-    const Vec3 centre = view.eye + view.forward * reach;
-    const Vec3 up = std::abs(light.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-    const Mat4 lightView = glm::lookAt(centre - light * reach * 3.0f, centre, up);
-    gl.lightViewProjection = glm::ortho(-reach, reach, -reach, reach, 0.0f, reach * 6.0f) * lightView;
     glBindFramebuffer(GL_FRAMEBUFFER, gl.shadowFbo);
     glViewport(0, 0, gl.shadowSize, gl.shadowSize);
     glEnable(GL_DEPTH_TEST);
@@ -455,9 +472,9 @@ void GlRenderer::DrawShadows(const FrameDraw& f, const ViewDraw& view, unsigned 
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);
     glUseProgram(gl.depth.id);
-    Uniform(gl.depth.viewProjection, gl.lightViewProjection);
+    Uniform(gl.depth.viewProjection, view.lightViewProjection);
     glUniform1i(gl.depth.writeFar, 0);
-    DrawBatches(f, view, Pass::Opaque);
+    DrawBatches(f, view, Pass::Caster);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, target);
 }
@@ -484,7 +501,7 @@ void GlRenderer::BeginView(const FrameDraw& f, const ViewDraw& view, bool first,
 
     glUseProgram(gl.mesh.id);
     Uniform(gl.mesh.viewProjection, viewProjection);
-    Uniform(gl.mesh.lightViewProjection, gl.lightViewProjection);
+    Uniform(gl.mesh.lightViewProjection, view.lightViewProjection);
     Uniform(gl.mesh.lightDirection, glm::normalize(settings_.lightDirection));
     Uniform(gl.mesh.lightColor, settings_.lightColor);
     Uniform(gl.mesh.ambient, settings_.ambientColor);
@@ -537,7 +554,26 @@ void GlRenderer::CutHoles(const FrameDraw& f, const Mat4& viewProjection) {
     glDisable(GL_STENCIL_TEST);
 }
 
-void GlRenderer::DrawWorldSprites(const FrameDraw& f, const ViewDraw& view, const Mat4& viewProjection) {
+void GlRenderer::DrawBlobs(const FrameDraw& f, const ViewDraw& view, const Mat4& viewProjection) {
+    UseSprites(view, viewProjection);
+    glEnable(GL_BLEND);
+    // The picture's alpha stays as the ground left it (pictures are written with it).
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glDepthMask(GL_FALSE);
+    // Not inside the openings (marked 1 by CutHoles): the ground is gone there.
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    gl_->UploadSprites(f.blobs);
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(view.firstBlob), static_cast<GLsizei>(view.blobCount));
+    ++stats_.drawCalls;
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glUseProgram(gl_->mesh.id);
+}
+
+void GlRenderer::UseSprites(const ViewDraw& view, const Mat4& viewProjection) {
     Gl& gl = *gl_;
     glUseProgram(gl.sprite.id);
     Uniform(gl.sprite.viewProjection, viewProjection);
@@ -548,6 +584,11 @@ void GlRenderer::DrawWorldSprites(const FrameDraw& f, const ViewDraw& view, cons
     glUniform2f(gl.sprite.fog, settings_.fogStart, settings_.fogEnd);
     glUniform1i(gl.sprite.atlas, 0);
     glBindTexture(GL_TEXTURE_2D, gl.atlasTexture);
+}
+
+void GlRenderer::DrawWorldSprites(const FrameDraw& f, const ViewDraw& view, const Mat4& viewProjection) {
+    UseSprites(view, viewProjection);
+    Gl& gl = *gl_;
     gl.UploadSprites(f.worldSprites);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(f.worldSprites.size()));
     ++stats_.drawCalls;

@@ -35,14 +35,16 @@ struct RenderSettings {
     /// `fogEnd` <= `fogStart`.
     float fogStart = 45;
     float fogEnd = 160;
-    bool shadows = true;
+    /// Blobs by default: on a software renderer the map's lookups are about a third of a frame.
+    ShadowKind shadows = ShadowKind::Blobs;
     /// Pixels across the shadow map. On a software renderer the map's pixels and its lookups are most
     /// of what shadows cost: 1024 covers the 50 units at 5 cm a texel.
     int shadowMapSize = 1024;
     /// Filtered lookups of the map per lit pixel: 1 (a 2 x 2 comparison) or 4 (a softer edge, about
     /// four times the lookups).
     int shadowTaps = 1;
-    /// World units covered by the shadow map, centred ahead of the camera.
+    /// World units covered by the shadow map, centred ahead of the camera; with blobs, how far from
+    /// the eye items cast them.
     float shadowDistance = 50;
     /// A TrueType file for texts; empty: `FindFont` decides.
     std::filesystem::path fontFile;
@@ -100,6 +102,10 @@ private:
                    bool shadows);
     void CutHoles(const FrameDraw& f, const Mat4& viewProjection);
     void DrawWorldSprites(const FrameDraw& f, const ViewDraw& view, const Mat4& viewProjection);
+    void DrawBlobs(const FrameDraw& f, const ViewDraw& view, const Mat4& viewProjection);
+    /// The sprite program set up for a view's world (camera-facing quads, fog, the atlas).
+    void UseSprites(const ViewDraw& view, const Mat4& viewProjection);
+    ShadowSetup Shadows() const;
     void DrawInterface(const FrameDraw& f);
     void DrawBatches(const FrameDraw& f, const ViewDraw& view, Pass pass);
     void DrawMesh(int meshId, uint32_t first, uint32_t count);

@@ -30,7 +30,7 @@ uint32_t NextCodepoint(std::string_view s, size_t& i) {
 }
 
 Result<std::unique_ptr<GlyphAtlas>> GlyphAtlas::Load(const std::filesystem::path& fontFile,
-                                             float pixelHeight) {
+                                                     float pixelHeight) {
     std::ifstream in(fontFile, std::ios::binary);
     if (!in) {
         return Fail("font '" + fontFile.string() + "' cannot be read");
@@ -154,7 +154,8 @@ Result<std::filesystem::path> FindFont(const std::filesystem::path& preferred) {
     if (!found && std::filesystem::is_regular_file("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"))
         found = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     if (!found)
-        return Fail("no font found: install fonts-dejavu-core (and fontconfig) or set SINKHOLE_FONT to a .ttf file");
+        return Fail(
+            "no font found: install fonts-dejavu-core (and fontconfig) or set SINKHOLE_FONT to a .ttf file");
     return *found;
 }
 

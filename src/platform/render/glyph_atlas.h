@@ -25,7 +25,8 @@ class GlyphAtlas {
 public:
     /// Bakes Latin-1 (32 to 255) from a TrueType file at `pixelHeight` pixels; fails with one line naming
     /// the file when it cannot be read or is not a font.
-    static Result<std::unique_ptr<GlyphAtlas>> Load(const std::filesystem::path& fontFile, float pixelHeight = 48);
+    static Result<std::unique_ptr<GlyphAtlas>> Load(const std::filesystem::path& fontFile,
+                                                    float pixelHeight = 48);
 
     int width() const { return width_; }
     int height() const { return height_; }

@@ -89,7 +89,7 @@ uniform int uWriteFar;
 void main() { gl_FragDepth = uWriteFar != 0 ? 1.0 : gl_FragCoord.z; }
 )";
 
-// Sprites: camera-facing particles, texts in the world and the interface, all from one atlas.
+// Sprites: camera-facing particles, blob shadows, texts in the world and the interface, all from one atlas.
 inline constexpr const char* kSpriteVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aOffset;
@@ -126,7 +126,7 @@ out vec4 oColor;
 void main() {
     float a;
     if (vKind < 0.5) a = texture(uAtlas, vUv).r;
-    else a = 1.0 - smoothstep(0.55, 1.0, length(vUv - 0.5) * 2.0);
+    else a = 1.0 - smoothstep(vKind < 1.5 ? 0.55 : 0.7, 1.0, length(vUv - 0.5) * 2.0);
     vec3 c = vColor.rgb;
     if (uFog.y > uFog.x) c = mix(c, uFogColor, clamp((distance(vWorld, uEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0));
     oColor = vec4(c, vColor.a * a);

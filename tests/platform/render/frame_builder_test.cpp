@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+
 #include "platform/camera/camera.h"
 #include "platform/core/world.h"
 #include "platform/fx/fx.h"
@@ -203,6 +207,83 @@ TEST(FrameBuilder, SmallItemsOnScreenDrawTheCoarserMeshInABatchOfTheirOwn) {
     ASSERT_EQ(f.frame.batches.size(), 2u);
     for (const Batch& b : f.frame.batches)
         EXPECT_EQ(b.mesh, b.count == 1 ? sphere : f.meshes.lowDetail(sphere)) << b.count;
+}
+
+TEST(FrameBuilder, ShadowCastersAreTheOpaqueItemsTheViewKeepsInsideTheLightsBoxWithCoarseMeshes) {
+    Fixture f;
+    // Light straight down; the box is 40 units across, 20 below the eye (which looks down), so it
+    // holds x 0..40, z 5..45 from y = 140 down to y = 20.
+    f.builder->SetShadows({ShadowKind::Map, {0, -1, 0}, 40});
+    f.Mesh("Big", "sphere", {1, 1, 1, 1}, {20, 50, 25}).transform().SetLocalScale(Vec3(8));
+    f.Mesh("Crate", "box", {1, 1, 1, 1}, {10, 50, 15});
+    f.Mesh("Glass", "sphere", {1, 1, 1, 0.5f}, {20, 50, 30});
+    f.Mesh("Road", "box", {1, 1, 1, 1}, {20, 50, 35}).gameObject().SetTag("Ground");
+    f.Mesh("Ahead", "box", {1, 1, 1, 1}, {20, 50, 50});   // seen, but beyond the box's edge
+    f.Mesh("Below", "box", {1, 1, 1, 1}, {20, 0, 25});    // seen, but under the box's floor
+    f.Mesh("Beside", "box", {1, 1, 1, 1}, {400, 50, 25}); // not seen: no shadow either
+    f.Build();
+    std::vector<int> casters; // their meshes
+    for (const Batch& b : f.frame.batches)
+        if (b.pass == Pass::Caster) casters.insert(casters.end(), b.count, b.mesh);
+    std::sort(casters.begin(), casters.end());
+    std::vector<int> expected{f.meshes.Resolve("box"), f.meshes.lowDetail(f.meshes.Resolve("sphere"))};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(casters, expected) << "the crate, and the big sphere with its coarse mesh";
+    EXPECT_EQ(f.InstancesIn(Pass::Opaque), 4);
+
+    f.builder->SetShadows({});
+    f.Build();
+    EXPECT_EQ(f.InstancesIn(Pass::Caster), 0) << "no box, no casters";
+}
+
+TEST(FrameBuilder, BlobShadowsLieOnTheGroundUnderStandingItemsOnly) {
+    Fixture f;
+    f.builder->SetShadows({ShadowKind::Blobs, {0, -1, 0}, 500, 0.5f});
+    MeshRenderer& ground = f.Mesh("Road", "box", {1, 1, 1, 1}, {20, -0.5f, 25});
+    ground.gameObject().SetTag("Ground");
+    ground.transform().SetLocalScale({40, 1, 40});           // its top at y = 0
+    f.Mesh("Crate", "box", {1, 1, 1, 1}, {10, 0.5f, 15});    // stands on it
+    f.Mesh("Kite", "box", {1, 1, 1, 1}, {30, 3.5f, 15});     // up in the air
+    f.Mesh("Sinking", "box", {1, 1, 1, 1}, {20, -0.2f, 30}); // into an opening
+    f.Mesh("Beyond", "box", {1, 1, 1, 1}, {60, 0.5f, 25});   // off the ground
+    f.Mesh("Mat", "box", {1, 1, 1, 1}, {20, 0.05f, 20}).transform().SetLocalScale({2, 0.1f, 2}); // flat
+    f.Mesh("Glass", "box", {1, 1, 1, 0.5f}, {25, 0.5f, 15}); // see-through
+    f.Build();
+    ASSERT_EQ(f.frame.views.size(), 1u);
+    ASSERT_EQ(f.frame.blobs.size(), 12u) << "the crate's and the kite's";
+    EXPECT_EQ(f.frame.views[0].blobCount, 12u);
+    for (const SpriteVertex& v : f.frame.blobs) {
+        EXPECT_NEAR(v.position.y, 0.01f, 1e-4f) << "just above the ground's top";
+        EXPECT_EQ(v.kind, kBlobSprite);
+    }
+    // Straight down light: each blob is centred under its item (quads of six vertices), the one in
+    // the air fainter.
+    std::map<float, float> alphaByX;
+    for (size_t q = 0; q < f.frame.blobs.size(); q += 6)
+        alphaByX[std::round((f.frame.blobs[q].position.x + f.frame.blobs[q + 2].position.x) / 2)] =
+            f.frame.blobs[q].color.a;
+    ASSERT_EQ(alphaByX.size(), 2u);
+    EXPECT_NEAR(alphaByX[10], 0.5f, 1e-6f);
+    EXPECT_LT(alphaByX[30], 0.25f);
+}
+
+TEST(FrameBuilder, TheGroundAndOpaqueItemsDrawNearToFarAndSeeThroughOnesInTheScenesOrder) {
+    Fixture f;
+    for (float y : {-40.0f, 0.0f, -20.0f}) {
+        f.Mesh("Grass", "box", {0, 1, 0, 1}, {20, y, 25}).gameObject().SetTag("Ground");
+        f.Mesh("Crate", "box", {1, 1, 1, 1}, {10, y, 25});
+        f.Mesh("Glass", "box", {1, 1, 1, 0.5f}, {30, y, 25});
+    }
+    f.Build();
+    ASSERT_EQ(f.frame.batches.size(), 3u);
+    for (const Batch& b : f.frame.batches) {
+        std::vector<float> heights;
+        for (uint32_t i = 0; i < b.count; ++i)
+            heights.push_back(f.frame.instances[b.first + i].model[3].y);
+        const std::vector<float> expected =
+            b.pass == Pass::Transparent ? std::vector<float>{-40, 0, -20} : std::vector<float>{0, -20, -40};
+        EXPECT_EQ(heights, expected) << static_cast<int>(b.pass);
+    }
 }
 
 TEST(FrameBuilder, ParticlesBecomeOneCameraFacingQuadEach) {
