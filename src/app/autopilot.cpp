@@ -1,6 +1,7 @@
 #include "app/autopilot.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/services/services.h"
@@ -142,12 +143,22 @@ void Autopilot::Poll(Input& input, double now) {
     Steer(input, *runner);
 }
 
+const TrackFrame& Autopilot::FrameAt(const Track& track, float distance) {
+    // Things in a row across a straight stretch lie at the very same distance: one look does for all.
+    const auto key = std::bit_cast<uint32_t>(distance);
+    for (const auto& [at, frame] : frames_)
+        if (at == key) return frame;
+    frames_.emplace_back(key, track.Frame(distance));
+    return frames_.back().second;
+}
+
 void Autopilot::LookAhead(const game_view::Runner& runner) {
     seen_.clear();
     if (!runner.track) return;
     const Track& track = *runner.track;
     const float here = runner.distance;
-    const TrackSample base = track.Sample(here);
+    frames_.clear();
+    const TrackFrame base = FrameAt(track, here);
     // Between two walks of the scene the bot reads only what was near enough to come into view.
     const game_view::Sight::Window watched{base.position, base.forward, kBehind - kWatchSlack,
                                            kLookAhead + kWatchSlack};
@@ -157,7 +168,7 @@ void Autopilot::LookAhead(const game_view::Runner& runner) {
         const float ahead = glm::dot(thing.position - base.position, base.forward);
         if (ahead < kBehind || ahead > kLookAhead) continue;
         // The exact track, not samples of it: where the bot judges a saw to be decides a run.
-        const TrackSample there = track.Sample(here + ahead);
+        const TrackFrame& there = FrameAt(track, here + ahead);
         const float side = glm::dot(thing.position - there.position, there.right);
         const bool hazard = thing.kind == Kind::Bomb || thing.kind == Kind::Saw;
         const float size = thing.kind == Kind::MagnetPickup ? kPickupSize

@@ -11,13 +11,16 @@
 /// clear of everything. It chooses where to head once per physics step of game time (the runner and
 /// the things on the road move only then) and steers towards that every frame. It is deterministic: it reads
 /// no clock but the frame's time and draws no random numbers.
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/game_view.h"
 #include "platform/core/math.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
+#include "platform/track/track.h"
 
 namespace sinkhole::app {
 
@@ -57,6 +60,8 @@ private:
     void PlayFinale(Input& input, const game_view::Level& level, double now);
     void Steer(Input& input, const game_view::Runner& runner);
     void LookAhead(const game_view::Runner& runner);
+    /// The track's frame at `distance`, looked at once per distance within one look ahead.
+    const TrackFrame& FrameAt(const Track& track, float distance);
     void Lift(Input& input);
 
     World& world_;
@@ -71,7 +76,8 @@ private:
     Vec2 fingerAt_{0};
     std::vector<Sighting> seen_;
     std::vector<game_view::Thing> things_;
-    std::vector<float> scores_; ///< of the places ChooseTarget weighs
+    std::vector<float> scores_;                           ///< of the places ChooseTarget weighs
+    std::vector<std::pair<uint32_t, TrackFrame>> frames_; ///< of this look ahead, by the distance's bits
     game_view::Sight sight_;
 };
 

@@ -1,6 +1,7 @@
 #include "game/game_view.h"
 
 #include <cmath>
+#include <limits>
 
 #include "enemies/boss_ai.h"
 #include "enemies/damage.h"
@@ -13,6 +14,7 @@
 #include "platform/store/store.h"
 #include "platform/track/track.h"
 #include "platform/ui/components.h"
+#include "platform/ui/ui.h"
 #include "player/player_movement.h"
 #include "player/player_scaler.h"
 
@@ -33,18 +35,15 @@ bool Shoots(const Button& button) {
     return false;
 }
 
+// The controls on the screen: those of the interface's layout, back to front. A button off every
+// canvas cannot be pressed, and laying out costs a twentieth of a walk of the whole scene with a
+// component search on every object.
 void FindShootControls(const World& world, std::vector<const Button*>& out) {
-    std::vector<const GameObject*> walk(world.roots().begin(), world.roots().end());
-    while (!walk.empty()) {
-        const GameObject* o = walk.back();
-        walk.pop_back();
-        if (!o->activeInHierarchy()) continue;
-        if (const Button* button = o->GetComponent<Button>();
-            button && button->interactable && Shoots(*button))
-            out.push_back(button);
-        for (const Transform* child : o->transform().children())
-            walk.push_back(&child->gameObject());
-    }
+    const Ui* ui = world.Find<Ui>();
+    if (!ui) return;
+    ui->Layout();
+    for (const UiElement& e : ui->elements())
+        if (e.button && e.button->interactable && Shoots(*e.button)) out.push_back(e.button);
 }
 
 } // namespace
@@ -197,8 +196,15 @@ void Sight::Look(const World& world, const GameObject* runner, const Window& wat
 Progress ReadProgress(const Store& store) {
     Progress p;
     if (store.HasKey("Level")) p.level = store.GetInt("Level");
-    if (store.HasKey("Coins")) p.coins = store.GetFloat("Coins");
+    p.coins = ReadCoins(store);
     return p;
+}
+
+std::optional<float> ReadCoins(const Store& store) {
+    // One query while the key holds a number: a stored float is never NaN, so NaN asks again.
+    const float coins = store.GetFloat("Coins", std::numeric_limits<float>::quiet_NaN());
+    if (!std::isnan(coins)) return coins;
+    return store.HasKey("Coins") ? std::optional<float>(store.GetFloat("Coins")) : std::nullopt;
 }
 
 } // namespace sinkhole::game_view

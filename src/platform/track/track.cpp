@@ -94,6 +94,17 @@ TrackSample Track::Sample(float distance) const {
     return track_detail::ToSample(c.Frame(track_detail::ClampOn(c, distance)));
 }
 
+TrackFrame Track::Frame(float distance) const {
+    const auto& c = Built();
+    if (c.pointCount() == 0) {
+        TrackFrame f;
+        f.position = transform().position();
+        return f;
+    }
+    const track_detail::CurveFrame f = c.Frame(track_detail::ClampOn(c, distance));
+    return {f.position, f.forward, f.right, f.up};
+}
+
 float Track::NearestDistance(Vec3 worldPoint) const {
     return Built().Nearest(worldPoint);
 }

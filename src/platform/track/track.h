@@ -34,6 +34,15 @@ struct TrackSample {
     Quat rotation{1, 0, 0, 0};
 };
 
+/// A point of a track with its frame but without the rotation, which is a seventh of a sample's cost:
+/// for callers that look at many distances a frame.
+struct TrackFrame {
+    Vec3 position{0};
+    Vec3 forward{0, 0, 1};
+    Vec3 right{1, 0, 0};
+    Vec3 up{0, 1, 0};
+};
+
 class Track : public Component {
 public:
     /// Control points, in world space, or in the track object's space when `local` is set. Consecutive
@@ -57,6 +66,8 @@ public:
     /// on a closed track). A track without points gives its object's position.
     Vec3 Evaluate(float distance) const;
     TrackSample Sample(float distance) const;
+    /// `Sample(distance)` less the rotation: the same position and axes.
+    TrackFrame Frame(float distance) const;
     Vec3 Forward(float distance) const { return Sample(distance).forward; }
     Vec3 Right(float distance) const { return Sample(distance).right; }
     Vec3 Up(float distance) const { return Sample(distance).up; }
