@@ -144,12 +144,11 @@ void Autopilot::Poll(Input& input, double now) {
 }
 
 const TrackFrame& Autopilot::FrameAt(const Track& track, float distance) {
-    // Things in a row across a straight stretch lie at the very same distance: one look does for all.
+    // Things in a row across a straight stretch lie at the very same distance, and the scene lists
+    // them one after the other: one look does for the row.
     const auto key = std::bit_cast<uint32_t>(distance);
-    for (const auto& [at, frame] : frames_)
-        if (at == key) return frame;
-    frames_.emplace_back(key, track.Frame(distance));
-    return frames_.back().second;
+    if (!lastFrame_ || lastFrame_->first != key) lastFrame_.emplace(key, track.Frame(distance));
+    return lastFrame_->second;
 }
 
 void Autopilot::LookAhead(const game_view::Runner& runner) {
@@ -157,7 +156,7 @@ void Autopilot::LookAhead(const game_view::Runner& runner) {
     if (!runner.track) return;
     const Track& track = *runner.track;
     const float here = runner.distance;
-    frames_.clear();
+    lastFrame_.reset();
     const TrackFrame base = FrameAt(track, here);
     // Between two walks of the scene the bot reads only what was near enough to come into view.
     const game_view::Sight::Window watched{base.position, base.forward, kBehind - kWatchSlack,

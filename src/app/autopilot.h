@@ -12,6 +12,7 @@
 /// the things on the road move only then) and steers towards that every frame. It is deterministic: it reads
 /// no clock but the frame's time and draws no random numbers.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,7 +61,7 @@ private:
     void PlayFinale(Input& input, const game_view::Level& level, double now);
     void Steer(Input& input, const game_view::Runner& runner);
     void LookAhead(const game_view::Runner& runner);
-    /// The track's frame at `distance`, looked at once per distance within one look ahead.
+    /// The track's frame at `distance`; the same distance twice running is looked at once.
     const TrackFrame& FrameAt(const Track& track, float distance);
     void Lift(Input& input);
 
@@ -76,8 +77,9 @@ private:
     Vec2 fingerAt_{0};
     std::vector<Sighting> seen_;
     std::vector<game_view::Thing> things_;
-    std::vector<float> scores_;                           ///< of the places ChooseTarget weighs
-    std::vector<std::pair<uint32_t, TrackFrame>> frames_; ///< of this look ahead, by the distance's bits
+    std::vector<float> scores_; ///< of the places ChooseTarget weighs
+    std::optional<std::pair<uint32_t, TrackFrame>>
+        lastFrame_; ///< the last one looked at, by the distance's bits
     game_view::Sight sight_;
 };
 

@@ -8,6 +8,7 @@
 #include "flow/hole_manager.h"
 #include "pickups/collector.h"
 #include "pickups/prop_rotation.h"
+#include "platform/core/reflect.h"
 #include "platform/core/tag.h"
 #include "platform/core/world.h"
 #include "platform/render/renderer.h"
@@ -107,6 +108,15 @@ std::optional<Runner> ReadRunner(const World& /*world*/) {
 
 namespace {
 
+/// The magnet pickup on `o`, if any. The walk asks this of every untagged object in the scene, so it
+/// compares the components' registered types (PropRotation has no subtypes) instead of casting each.
+const PropRotation* PickupOn(const GameObject& o) {
+    static const TypeInfo& pickup = TypeOf<PropRotation>();
+    for (const auto& c : o.components())
+        if (&c->type() == &pickup) return static_cast<const PropRotation*>(c.get());
+    return nullptr;
+}
+
 /// Calls `found(object, kind)` for every active thing on the road outside the runner's hierarchy, in
 /// the order of a depth-first walk from the last root; `walk` is scratch space.
 template <class Found>
@@ -130,7 +140,7 @@ void WalkThings(const World& world, const GameObject* runner, std::vector<const 
             kind = Thing::Kind::Bomb;
         else if (tag == saw)
             kind = Thing::Kind::Saw;
-        else if (const PropRotation* pickup = o->GetComponent<PropRotation>()) {
+        else if (const PropRotation* pickup = PickupOn(*o)) {
             // A magnet pickup spins on the road untagged.
             if (pickup->Used) continue;
             kind = Thing::Kind::MagnetPickup;
@@ -154,7 +164,7 @@ bool StillThere(const GameObject& o, Thing::Kind kind, TagId tag, const GameObje
     for (const Transform* p = o.transform().parent(); p; p = p->parent())
         if (&p->gameObject() == runner) return false;
     if (kind != Thing::Kind::MagnetPickup) return true;
-    const PropRotation* pickup = o.GetComponent<PropRotation>();
+    const PropRotation* pickup = PickupOn(o);
     return pickup && !pickup->Used;
 }
 
