@@ -11,8 +11,6 @@
 /// clear of everything. It chooses where to head once per physics step of game time (the runner and
 /// the things on the road move only then) and steers towards that every frame. It is deterministic: it reads
 /// no clock but the frame's time and draws no random numbers.
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,8 +59,6 @@ private:
     void PlayFinale(Input& input, const game_view::Level& level, double now);
     void Steer(Input& input, const game_view::Runner& runner);
     void LookAhead(const game_view::Runner& runner);
-    /// The track's frame at `distance`; the same distance twice running is looked at once.
-    const TrackFrame& FrameAt(const Track& track, float distance);
     void Lift(Input& input);
 
     World& world_;
@@ -78,8 +74,11 @@ private:
     std::vector<Sighting> seen_;
     std::vector<game_view::Thing> things_;
     std::vector<float> scores_; ///< of the places ChooseTarget weighs
-    std::optional<std::pair<uint32_t, TrackFrame>>
-        lastFrame_; ///< the last one looked at, by the distance's bits
+    // The look ahead's scratch: the things within its reach (index and distance ahead), the track
+    // distances they lie at and the track's frames there.
+    std::vector<std::pair<size_t, float>> near_;
+    std::vector<float> distances_;
+    std::vector<TrackFrame> frames_;
     game_view::Sight sight_;
 };
 

@@ -1,7 +1,9 @@
 #include "platform/track/track.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "platform/core/object.h"
@@ -103,6 +105,24 @@ TrackFrame Track::Frame(float distance) const {
     }
     const track_detail::CurveFrame f = c.Frame(track_detail::ClampOn(c, distance));
     return {f.position, f.forward, f.right, f.up};
+}
+
+void Track::Frames(std::span<const float> distances, std::vector<TrackFrame>& out) const {
+    out.clear();
+    const auto& c = Built();
+    for (size_t k = 0; k < distances.size(); ++k) {
+        if (c.pointCount() == 0) {
+            TrackFrame f;
+            f.position = transform().position();
+            out.push_back(f);
+        } else if (k > 0 &&
+                   std::bit_cast<uint32_t>(distances[k]) == std::bit_cast<uint32_t>(distances[k - 1])) {
+            out.push_back(out.back());
+        } else {
+            const track_detail::CurveFrame f = c.Frame(track_detail::ClampOn(c, distances[k]));
+            out.push_back({f.position, f.forward, f.right, f.up});
+        }
+    }
 }
 
 float Track::NearestDistance(Vec3 worldPoint) const {

@@ -12,6 +12,7 @@
 /// forward +z, right +x, up +y: the identity rotation.
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -68,6 +69,9 @@ public:
     TrackSample Sample(float distance) const;
     /// `Sample(distance)` less the rotation: the same position and axes.
     TrackFrame Frame(float distance) const;
+    /// `Frame(d)` for each of `distances`, in order, into `out` (replaced): the settings are checked
+    /// once, and a distance equal to the one before it (a row of things across the road) is looked up once.
+    void Frames(std::span<const float> distances, std::vector<TrackFrame>& out) const;
     Vec3 Forward(float distance) const { return Sample(distance).forward; }
     Vec3 Right(float distance) const { return Sample(distance).right; }
     Vec3 Up(float distance) const { return Sample(distance).up; }
