@@ -96,32 +96,27 @@ TrackSample Track::Sample(float distance) const {
     return track_detail::ToSample(c.Frame(track_detail::ClampOn(c, distance)));
 }
 
-TrackFrame Track::Frame(float distance) const {
-    const auto& c = Built();
+TrackFrame Track::FrameOn(const track_detail::ArcLengthCurve& c, float distance) const {
+    TrackFrame f;
     if (c.pointCount() == 0) {
-        TrackFrame f;
         f.position = transform().position();
         return f;
     }
-    const track_detail::CurveFrame f = c.Frame(track_detail::ClampOn(c, distance));
-    return {f.position, f.forward, f.right, f.up};
+    const track_detail::CurveFrame cf = c.Frame(track_detail::ClampOn(c, distance));
+    return {cf.position, cf.forward, cf.right, cf.up};
+}
+
+TrackFrame Track::Frame(float distance) const {
+    return FrameOn(Built(), distance);
 }
 
 void Track::Frames(std::span<const float> distances, std::vector<TrackFrame>& out) const {
     out.clear();
     const auto& c = Built();
     for (size_t k = 0; k < distances.size(); ++k) {
-        if (c.pointCount() == 0) {
-            TrackFrame f;
-            f.position = transform().position();
-            out.push_back(f);
-        } else if (k > 0 &&
-                   std::bit_cast<uint32_t>(distances[k]) == std::bit_cast<uint32_t>(distances[k - 1])) {
-            out.push_back(out.back());
-        } else {
-            const track_detail::CurveFrame f = c.Frame(track_detail::ClampOn(c, distances[k]));
-            out.push_back({f.position, f.forward, f.right, f.up});
-        }
+        const bool repeat =
+            k > 0 && std::bit_cast<uint32_t>(distances[k]) == std::bit_cast<uint32_t>(distances[k - 1]);
+        out.push_back(repeat ? out.back() : FrameOn(c, distances[k]));
     }
 }
 

@@ -97,6 +97,7 @@ private:
     /// The curve, rebuilt first if the settings changed. Followers check once per frame through this
     /// and then query the curve directly.
     const track_detail::ArcLengthCurve& Built() const;
+    TrackFrame FrameOn(const track_detail::ArcLengthCurve& curve, float distance) const;
 
     // The built curve and the settings it was built from.
     mutable track_detail::ArcLengthCurve curve_;
