@@ -8,9 +8,8 @@
 /// and "Saw" and the spinning magnet pickups on the road ahead, placed by how far ahead they are and
 /// how far to the side of the player's own place on the road, the size of the hole, and how fast the
 /// road comes. `collect` swallows what it can (magnets too) and shuns bombs and saws; `avoid` steers
-/// clear of everything. It chooses where to head once per physics step of game time (the runner and
-/// the things on the road move only then) and steers towards that every frame. It is deterministic: it reads
-/// no clock but the frame's time and draws no random numbers.
+/// clear of everything. Every frame it chooses where to head and steers towards it. It is
+/// deterministic: it reads no clock but the frame's time and draws no random numbers.
 #include <string>
 #include <utility>
 #include <vector>
