@@ -8,16 +8,17 @@
 /// and "Saw" and the spinning magnet pickups on the road ahead, placed by how far ahead they are and
 /// how far to the side of the player's own place on the road, the size of the hole, and how fast the
 /// road comes. `collect` swallows what it can (magnets too) and shuns bombs and saws; `avoid` steers
-/// clear of everything. It chooses where to head once per physics step of game time (the runner and
-/// the things on the road move only then) and steers towards that every frame. It is deterministic: it reads
-/// no clock but the frame's time and draws no random numbers.
+/// clear of everything. Every frame it chooses where to head and steers towards it. It is
+/// deterministic: it reads no clock but the frame's time and draws no random numbers.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/game_view.h"
 #include "platform/core/math.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
+#include "platform/track/track.h"
 
 namespace sinkhole::app {
 
@@ -72,6 +73,11 @@ private:
     std::vector<Sighting> seen_;
     std::vector<game_view::Thing> things_;
     std::vector<float> scores_; ///< of the places ChooseTarget weighs
+    // The look ahead's scratch: the things within its reach (index and distance ahead), the track
+    // distances they lie at and the track's frames there.
+    std::vector<std::pair<size_t, float>> near_;
+    std::vector<float> distances_;
+    std::vector<TrackFrame> frames_;
     game_view::Sight sight_;
 };
 

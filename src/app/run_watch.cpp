@@ -29,7 +29,7 @@ void RunWatch::Emit(const RunEvent& e) {
 void RunWatch::NoteCoins() {
     const Store* store = world_.Find<Store>();
     if (!store) return;
-    const std::optional<float> coins = game_view::ReadProgress(*store).coins;
+    const std::optional<float> coins = game_view::ReadCoins(*store);
     if (coins && lastCoins_ && *coins > *lastCoins_ && !levels_.empty() && levels_.back().result == "win")
         levels_.back().coinsEarned += *coins - *lastCoins_;
     lastCoins_ = coins;

@@ -1,18 +1,21 @@
 #include "game/game_view.h"
 
 #include <cmath>
+#include <limits>
 
 #include "enemies/boss_ai.h"
 #include "enemies/damage.h"
 #include "flow/hole_manager.h"
 #include "pickups/collector.h"
 #include "pickups/prop_rotation.h"
+#include "platform/core/reflect.h"
 #include "platform/core/tag.h"
 #include "platform/core/world.h"
 #include "platform/render/renderer.h"
 #include "platform/store/store.h"
 #include "platform/track/track.h"
 #include "platform/ui/components.h"
+#include "platform/ui/ui.h"
 #include "player/player_movement.h"
 #include "player/player_scaler.h"
 
@@ -33,18 +36,15 @@ bool Shoots(const Button& button) {
     return false;
 }
 
+// The controls on the screen: those of the interface's layout, back to front. A button off every
+// canvas cannot be pressed, and laying out costs a twentieth of a walk of the whole scene with a
+// component search on every object.
 void FindShootControls(const World& world, std::vector<const Button*>& out) {
-    std::vector<const GameObject*> walk(world.roots().begin(), world.roots().end());
-    while (!walk.empty()) {
-        const GameObject* o = walk.back();
-        walk.pop_back();
-        if (!o->activeInHierarchy()) continue;
-        if (const Button* button = o->GetComponent<Button>();
-            button && button->interactable && Shoots(*button))
-            out.push_back(button);
-        for (const Transform* child : o->transform().children())
-            walk.push_back(&child->gameObject());
-    }
+    const Ui* ui = world.Find<Ui>();
+    if (!ui) return;
+    ui->Layout();
+    for (const UiElement& e : ui->elements())
+        if (e.button && e.button->interactable && Shoots(*e.button)) out.push_back(e.button);
 }
 
 } // namespace
@@ -108,6 +108,15 @@ std::optional<Runner> ReadRunner(const World& /*world*/) {
 
 namespace {
 
+/// The magnet pickup on `o`, if any. The walk asks this of every untagged object in the scene, so it
+/// compares the components' registered types (PropRotation has no subtypes) instead of casting each.
+const PropRotation* PickupOn(const GameObject& o) {
+    static const TypeInfo& pickup = TypeOf<PropRotation>();
+    for (const auto& c : o.components())
+        if (&c->type() == &pickup) return static_cast<const PropRotation*>(c.get());
+    return nullptr;
+}
+
 /// Calls `found(object, kind)` for every active thing on the road outside the runner's hierarchy, in
 /// the order of a depth-first walk from the last root; `walk` is scratch space.
 template <class Found>
@@ -131,7 +140,7 @@ void WalkThings(const World& world, const GameObject* runner, std::vector<const 
             kind = Thing::Kind::Bomb;
         else if (tag == saw)
             kind = Thing::Kind::Saw;
-        else if (const PropRotation* pickup = o->GetComponent<PropRotation>()) {
+        else if (const PropRotation* pickup = PickupOn(*o)) {
             // A magnet pickup spins on the road untagged.
             if (pickup->Used) continue;
             kind = Thing::Kind::MagnetPickup;
@@ -155,7 +164,7 @@ bool StillThere(const GameObject& o, Thing::Kind kind, TagId tag, const GameObje
     for (const Transform* p = o.transform().parent(); p; p = p->parent())
         if (&p->gameObject() == runner) return false;
     if (kind != Thing::Kind::MagnetPickup) return true;
-    const PropRotation* pickup = o.GetComponent<PropRotation>();
+    const PropRotation* pickup = PickupOn(o);
     return pickup && !pickup->Used;
 }
 
@@ -197,8 +206,15 @@ void Sight::Look(const World& world, const GameObject* runner, const Window& wat
 Progress ReadProgress(const Store& store) {
     Progress p;
     if (store.HasKey("Level")) p.level = store.GetInt("Level");
-    if (store.HasKey("Coins")) p.coins = store.GetFloat("Coins");
+    p.coins = ReadCoins(store);
     return p;
+}
+
+std::optional<float> ReadCoins(const Store& store) {
+    // One query while the key holds a number: a stored float is never NaN, so NaN asks again.
+    const float coins = store.GetFloat("Coins", std::numeric_limits<float>::quiet_NaN());
+    if (!std::isnan(coins)) return coins;
+    return store.HasKey("Coins") ? std::optional<float>(store.GetFloat("Coins")) : std::nullopt;
 }
 
 } // namespace sinkhole::game_view

@@ -40,7 +40,8 @@ struct Level {
     /// The boss fight is on (a live boss has come down and stands before the runner) and there is
     /// something to shoot.
     bool bossFightOn = false;
-    /// The active on-screen controls that shoot one gathered thing each press.
+    /// The active on-screen controls that shoot one gathered thing each press, back to front as the
+    /// interface lays them out.
     std::vector<const Button*> shootControls;
 };
 
@@ -113,6 +114,8 @@ private:
     int looksSinceWalk_ = 0;
 };
 Progress ReadProgress(const Store& store);
+/// The stored coins alone (`ReadProgress(store).coins`) for a look every frame.
+std::optional<float> ReadCoins(const Store& store);
 
 } // namespace game_view
 } // namespace sinkhole

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "game/game_view.h"
+#include "pickups/prop_rotation.h"
 #include "platform/core/world.h"
 #include "platform/track/track.h"
 
@@ -54,6 +55,21 @@ TEST_F(SightFixture, WhatLeavesTheRoadDropsOutAtOnceWhatComesIsSeenByTheNextWalk
     while (Look().size() == 1)
         ++looks;
     EXPECT_LE(looks, Sight::kRefreshLooks) << "a new thing waits at most for the next walk";
+}
+
+TEST_F(SightFixture, MagnetPickupsAreSeenUntilTakenAndOtherComponentsAreNot) {
+    GameObject& magnet = world.CreateObject("magnet");
+    magnet.transform().SetPosition({0, 0, 4});
+    PropRotation& pickup = magnet.AddComponent<PropRotation>();
+    world.CreateObject("plain").AddComponent<Track>(); // untagged, with a component that is no pickup
+    const std::vector<Thing> seen = Look();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].kind, Thing::Kind::MagnetPickup);
+
+    pickup.Used = true;
+    EXPECT_TRUE(Look().empty()) << "a taken pickup drops out between walks";
+    for (int i = 0; i < Sight::kRefreshLooks; ++i)
+        EXPECT_TRUE(Look().empty()) << "and no walk finds it again";
 }
 
 TEST_F(SightFixture, ALoadOrAnotherRunnerWalksTheSceneAgain) {

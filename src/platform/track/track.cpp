@@ -1,7 +1,9 @@
 #include "platform/track/track.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "platform/core/object.h"
@@ -92,6 +94,30 @@ TrackSample Track::Sample(float distance) const {
         return s;
     }
     return track_detail::ToSample(c.Frame(track_detail::ClampOn(c, distance)));
+}
+
+TrackFrame Track::FrameOn(const track_detail::ArcLengthCurve& c, float distance) const {
+    TrackFrame f;
+    if (c.pointCount() == 0) {
+        f.position = transform().position();
+        return f;
+    }
+    const track_detail::CurveFrame cf = c.Frame(track_detail::ClampOn(c, distance));
+    return {cf.position, cf.forward, cf.right, cf.up};
+}
+
+TrackFrame Track::Frame(float distance) const {
+    return FrameOn(Built(), distance);
+}
+
+void Track::Frames(std::span<const float> distances, std::vector<TrackFrame>& out) const {
+    out.clear();
+    const auto& c = Built();
+    for (size_t k = 0; k < distances.size(); ++k) {
+        const bool repeat =
+            k > 0 && std::bit_cast<uint32_t>(distances[k]) == std::bit_cast<uint32_t>(distances[k - 1]);
+        out.push_back(repeat ? out.back() : FrameOn(c, distances[k]));
+    }
 }
 
 float Track::NearestDistance(Vec3 worldPoint) const {

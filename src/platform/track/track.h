@@ -12,6 +12,7 @@
 /// forward +z, right +x, up +y: the identity rotation.
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -32,6 +33,15 @@ struct TrackSample {
     Vec3 up{0, 1, 0};
     /// The rotation that turns +z into `forward` and +y into `up`.
     Quat rotation{1, 0, 0, 0};
+};
+
+/// A point of a track with its frame but without the rotation, which is a seventh of a sample's cost:
+/// for callers that look at many distances a frame.
+struct TrackFrame {
+    Vec3 position{0};
+    Vec3 forward{0, 0, 1};
+    Vec3 right{1, 0, 0};
+    Vec3 up{0, 1, 0};
 };
 
 class Track : public Component {
@@ -57,6 +67,11 @@ public:
     /// on a closed track). A track without points gives its object's position.
     Vec3 Evaluate(float distance) const;
     TrackSample Sample(float distance) const;
+    /// `Sample(distance)` less the rotation: the same position and axes.
+    TrackFrame Frame(float distance) const;
+    /// `Frame(d)` for each of `distances`, in order, into `out` (replaced): the settings are checked
+    /// once, and a distance equal to the one before it (a row of things across the road) is looked up once.
+    void Frames(std::span<const float> distances, std::vector<TrackFrame>& out) const;
     Vec3 Forward(float distance) const { return Sample(distance).forward; }
     Vec3 Right(float distance) const { return Sample(distance).right; }
     Vec3 Up(float distance) const { return Sample(distance).up; }
@@ -82,6 +97,7 @@ private:
     /// The curve, rebuilt first if the settings changed. Followers check once per frame through this
     /// and then query the curve directly.
     const track_detail::ArcLengthCurve& Built() const;
+    TrackFrame FrameOn(const track_detail::ArcLengthCurve& curve, float distance) const;
 
     // The built curve and the settings it was built from.
     mutable track_detail::ArcLengthCurve curve_;

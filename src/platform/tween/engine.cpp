@@ -250,8 +250,8 @@ int Engine::KillAll() {
 
 int Engine::ActiveCount() const {
     int n = 0;
-    for (const Record& r : pool_)
-        if (r.alive && r.parent == kNone && !TargetGone(r)) ++n;
+    for (size_t i = 0; i < pool_.size(); ++i)
+        if (const Record& r = pool_[i]; r.alive && r.parent == kNone && !TargetGone(r)) ++n;
     return n;
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 // The tween pool and its timelines. Private to the tween module; `Tweens` and the handles front it.
 //
-// Records live in a deque so that a reference to one stays valid while callbacks create others. A
+// Records stay at their addresses so that a reference to one stays valid while callbacks create others. A
 // killed record gets a new generation at once (every handle to it reads as dead) but is cleared and
 // reused only when no tween code is on the stack, so a callback may kill anything, itself included.
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -64,6 +63,19 @@ struct Record {
     std::vector<SequenceItem> items; ///< sequences: sorted by `at`, insertion order for ties
 };
 
+/// The records by index. Each is allocated on its own, so that it stays where it is while the pool
+/// grows, and an index reaches it in one load (every timeline walk indexes several times per entry).
+class RecordPool {
+public:
+    Record& operator[](size_t i) { return *records_[i]; }
+    const Record& operator[](size_t i) const { return *records_[i]; }
+    size_t size() const { return records_.size(); }
+    void emplace_back() { records_.push_back(std::make_unique<Record>()); }
+
+private:
+    std::vector<std::unique_ptr<Record>> records_;
+};
+
 class Engine {
 public:
     explicit Engine(World& world) : world_(world) {}
@@ -117,7 +129,7 @@ private:
     void ReclaimIfIdle();
 
     World& world_;
-    std::deque<Record> pool_;
+    RecordPool pool_;
     std::vector<uint32_t> free_;
     std::vector<Slot> running_;  ///< top-level records being updated
     std::vector<Slot> incoming_; ///< created since the last update began; join at the next one

@@ -9,6 +9,15 @@
 #include "platform/tween/engine.h"
 
 namespace sinkhole::tween_detail {
+namespace {
+struct PlacedTween {
+    double at;
+    Slot tween;
+};
+PlacedTween Placed(const SequenceItem& item) {
+    return {item.at, item.tween};
+}
+} // namespace
 
 bool Engine::AdvanceSequence(uint32_t i, double e) {
     Record& r = pool_[i];
@@ -90,19 +99,21 @@ bool Engine::RunPass(uint32_t i, int pass, double from, double to, bool fresh) {
 bool Engine::AdvanceChildren(uint32_t i, double upTo) {
     const uint32_t generation = pool_[i].generation;
     for (size_t j = 0; j < pool_[i].items.size(); ++j) {
-        const SequenceItem item = pool_[i].items[j];
-        if (item.tween.index == kNone) continue;
-        if (item.at > upTo) break;
-        if (!Alive(item.tween.index, item.tween.generation)) continue;
-        Record& c = pool_[item.tween.index];
+        // The place and the tween only, by value (the children's callbacks run meanwhile); the call
+        // an entry may hold is not copied: these walks run every frame.
+        const auto [at, tween] = Placed(pool_[i].items[j]);
+        if (tween.index == kNone) continue;
+        if (at > upTo) break;
+        if (!Alive(tween.index, tween.generation)) continue;
+        Record& c = pool_[tween.index];
         if (c.finished) continue;
         if (TargetGone(c)) {
-            KillRecord(item.tween.index);
+            KillRecord(tween.index);
             continue;
         }
-        const double local = std::min(upTo - item.at, Span(c)) - c.delay;
+        const double local = std::min(upTo - at, Span(c)) - c.delay;
         if (local < 0 || (c.started && local <= c.elapsed)) continue;
-        Advance(item.tween.index, local);
+        Advance(tween.index, local);
         if (!Alive(i, generation)) return false;
     }
     return true;
@@ -110,11 +121,11 @@ bool Engine::AdvanceChildren(uint32_t i, double upTo) {
 
 void Engine::SeekChildren(uint32_t i, double position) {
     for (size_t j = pool_[i].items.size(); j-- > 0;) {
-        const SequenceItem item = pool_[i].items[j];
-        if (item.tween.index == kNone || !Alive(item.tween.index, item.tween.generation)) continue;
-        Record& c = pool_[item.tween.index];
+        const auto [at, tween] = Placed(pool_[i].items[j]);
+        if (tween.index == kNone || !Alive(tween.index, tween.generation)) continue;
+        Record& c = pool_[tween.index];
         if (!c.started || TargetGone(c)) continue;
-        Seek(item.tween.index, std::clamp(position - item.at, 0.0, Span(c)) - c.delay);
+        Seek(tween.index, std::clamp(position - at, 0.0, Span(c)) - c.delay);
     }
 }
 
@@ -122,11 +133,11 @@ void Engine::SeekChildren(uint32_t i, double position) {
 // values they read; their start callbacks do not run again.
 void Engine::RewindChildren(uint32_t i) {
     for (size_t j = pool_[i].items.size(); j-- > 0;) {
-        const SequenceItem item = pool_[i].items[j];
-        if (item.tween.index == kNone || !Alive(item.tween.index, item.tween.generation)) continue;
-        Record& c = pool_[item.tween.index];
+        const Slot tween = pool_[i].items[j].tween;
+        if (tween.index == kNone || !Alive(tween.index, tween.generation)) continue;
+        Record& c = pool_[tween.index];
         if (!c.started || TargetGone(c)) continue;
-        Seek(item.tween.index, 0);
+        Seek(tween.index, 0);
         c.begunPass = -1;
     }
 }
