@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/autopilot.h"
-#include "app/run_watch.h"
+#include "app/level_play.h"
 #include "app/session.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
@@ -76,39 +76,27 @@ struct LevelRound {
     double firstSecondsWall = 0; ///< wall seconds of the first 2 s of game time
 };
 
-std::optional<LevelRound> PlayLevel(const SessionConfig& config, int index, double limit, std::ostream& err) {
-    std::filesystem::remove_all(config.dataDir);
-    Session session(config);
-    World& w = session.world();
-    auto pilot = std::make_shared<TimedSource>(std::make_shared<Autopilot>(w, "collect"));
-    w.Get<Input>().AddSource(pilot);
-    RunWatch watch(w);
-    w.SetEventSink(&watch);
-    const auto t0 = Clock::now();
-    if (!session.Begin(index)) {
-        err << "sinkhole bench: " << *session.error() << '\n';
+std::optional<LevelRound> PlayRound(const SessionConfig& config, int index, double limit, std::ostream& err) {
+    std::shared_ptr<TimedSource> pilot;
+    const LevelPlayer timedPilot = [&pilot](World& w) {
+        pilot = std::make_shared<TimedSource>(std::make_shared<Autopilot>(w, "collect"));
+        return pilot;
+    };
+    const Result<LevelPlayed> played =
+        PlayLevel({config.levels, config.dataDir, index, limit, timedPilot, /*profiling=*/true});
+    if (!played) {
+        err << "sinkhole bench: " << played.error() << '\n';
         return std::nullopt;
     }
-    w.profiling = true;
-    const std::vector<UntilCondition> panel = {{UntilCondition::Kind::Result}};
     LevelRound r;
-    while (w.time.unscaledTime < limit && !w.loadError()) {
-        w.HeadlessFrame();
-        watch.AfterFrame();
-        if (r.firstSecondsWall == 0 && w.time.unscaledTime >= 2) r.firstSecondsWall = SecondsSince(t0);
-        if (watch.Met(panel)) {
-            r.ended = true;
-            break;
-        }
-    }
-    r.wallSeconds = SecondsSince(t0);
-    r.gameSeconds = w.time.unscaledTime;
-    if (r.firstSecondsWall == 0) r.firstSecondsWall = r.wallSeconds; // it ended within two seconds
-    r.physics = w.stageSeconds[static_cast<int>(Stage::Physics)];
-    r.tweens = w.stageSeconds[static_cast<int>(Stage::Tweens)];
-    r.animation = w.stageSeconds[static_cast<int>(Stage::Animation)];
+    r.ended = played->ended;
+    r.wallSeconds = played->wallSeconds;
+    r.gameSeconds = played->gameSeconds;
+    r.firstSecondsWall = played->firstSecondsWall;
+    r.physics = played->stageSeconds[static_cast<size_t>(Stage::Physics)];
+    r.tweens = played->stageSeconds[static_cast<size_t>(Stage::Tweens)];
+    r.animation = played->stageSeconds[static_cast<size_t>(Stage::Animation)];
     r.autopilot = pilot->seconds;
-    w.SetEventSink(nullptr);
     return r;
 }
 
@@ -118,7 +106,7 @@ void LevelTable(const SessionConfig& config, int count, const BenchOptions& opti
     // Rounds interleave the levels, so that a slow spell of the machine spreads over all of them.
     for (int round = 0; round < options.rounds; ++round)
         for (int index = 1; index < count; ++index)
-            if (auto r = PlayLevel(config, index, options.seconds, err)) rounds[index].push_back(*r);
+            if (auto r = PlayRound(config, index, options.seconds, err)) rounds[index].push_back(*r);
     char line[200];
     std::snprintf(
         line, sizeof line,

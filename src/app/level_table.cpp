@@ -1,12 +1,10 @@
 #include "app/level_table.h"
 
 #include <cstdio>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 #include <unistd.h>
 
-#include "app/runner.h"
+#include "app/level_play.h"
 #include "app/session.h"
 #include "game/game_view.h"
 #include "platform/core/world.h"
@@ -97,40 +95,18 @@ std::optional<LevelRow> ReadLevelContents(const std::filesystem::path& levels, i
     return row;
 }
 
-LevelOutcome PlayLevel(const std::filesystem::path& levels, int index, const std::string& player,
-                       double seconds) {
+LevelOutcome PlayLevelAs(const std::filesystem::path& levels, int index, const std::string& player,
+                         double seconds) {
     const std::filesystem::path dataDir = Scratch(player);
-    std::filesystem::remove_all(dataDir);
-    std::filesystem::create_directories(dataDir);
-    RunOptions o;
-    o.dataDir = dataDir;
-    o.levels = levels;
-    o.scene = index;
-    o.seconds = seconds;
-    o.until = {{UntilCondition::Kind::Result, 0}};
-    if (player == "straight") {
-        // Taps the middle low on the screen: starts the run and answers the duel, never steers.
-        std::ofstream script(dataDir / "straight.input");
-        for (double t = 0.5; t < seconds; t += 0.4)
-            script << t << " tap 0.5 0.3\n";
-        o.input = dataDir / "straight.input";
-    } else {
-        o.autopilot = player;
-    }
     LevelOutcome out;
-    std::ostringstream quiet;
-    if (auto started = Run::Start(o, quiet)) {
-        std::unique_ptr<Run>& run = *started;
-        while (run->Step()) {
-        }
-        if (!run->watch().levels().empty()) {
-            const LevelEntry& e = run->watch().levels().front();
-            out.result = e.result;
-            out.score = e.score.value_or(0);
-            out.batteries = e.batteries;
-            out.seconds = e.gameSeconds;
-        }
-        run->Finish(quiet);
+    const Result<LevelPlayed> played =
+        PlayLevel({levels, dataDir, index, seconds, NamedPlayer(player, seconds)});
+    if (played && played->level) {
+        const LevelEntry& e = *played->level;
+        out.result = e.result;
+        out.score = e.score.value_or(0);
+        out.batteries = e.batteries;
+        out.seconds = e.gameSeconds;
     }
     std::filesystem::remove_all(dataDir);
     return out;
@@ -145,9 +121,9 @@ std::vector<LevelRow> MeasureLevels(const std::filesystem::path& levels, double 
             if (index == 1) err << "sinkhole bench: " << error << '\n';
             break;
         }
-        row->collect = PlayLevel(levels, index, "collect", seconds);
-        row->avoid = PlayLevel(levels, index, "avoid", seconds);
-        row->straight = PlayLevel(levels, index, "straight", seconds);
+        row->collect = PlayLevelAs(levels, index, "collect", seconds);
+        row->avoid = PlayLevelAs(levels, index, "avoid", seconds);
+        row->straight = PlayLevelAs(levels, index, "straight", seconds);
         rows.push_back(*row);
     }
     return rows;

@@ -31,9 +31,9 @@ struct LevelRow {
 /// The level's contents, read from it loaded and given its first frames.
 std::optional<LevelRow> ReadLevelContents(const std::filesystem::path& levels, int index, std::string& error);
 /// One headless play of build index `index` until its result panel or `seconds` of game time.
-/// `player` is "collect", "avoid" or "straight".
-LevelOutcome PlayLevel(const std::filesystem::path& levels, int index, const std::string& player,
-                       double seconds);
+/// `player` is "collect", "avoid" or "straight" (see `NamedPlayer`).
+LevelOutcome PlayLevelAs(const std::filesystem::path& levels, int index, const std::string& player,
+                         double seconds);
 /// Every level of the build list (indexes 1 on) with its three plays.
 std::vector<LevelRow> MeasureLevels(const std::filesystem::path& levels, double seconds, std::ostream& err);
 /// As a Markdown table.

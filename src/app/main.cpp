@@ -20,6 +20,7 @@
 #include "platform/store/store_tool.h"
 
 using namespace sinkhole::app;
+using sinkhole::Done;
 using sinkhole::Fail;
 using sinkhole::Result;
 
@@ -68,20 +69,19 @@ bool FolderOfExists(const std::string& file) {
     return parent.empty() || std::filesystem::is_directory(parent, ec);
 }
 
-// Checks and converts what CLI11 collected for `command` (run, shot or play); a bad value fails with
-// one line. In `play` a window plays until it is closed unless --seconds is given.
-Result<RunOptions> Convert(const RawRunOptions& raw, std::string_view command) {
-    const bool windowed = command == "play";
-    RunOptions o;
-    o.dataDir = raw.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(raw.dataDir);
-    o.levels = raw.levels.empty() ? DefaultLevelsDir() : std::filesystem::path(raw.levels);
+bool Given(const CLI::Option* option) {
+    return option && option->count() > 0;
+}
+
+// The screen, the first scene, the input script and the autopilot.
+Result<Done> ConvertStart(const RawRunOptions& raw, RunOptions& o) {
     auto size = ParseSize(raw.size);
     if (!size) {
         return Fail("--size: expected WxH with positive whole numbers, got '" + raw.size + "'");
     }
     o.width = size->first;
     o.height = size->second;
-    if (raw.sceneOption && raw.sceneOption->count() > 0) {
+    if (Given(raw.sceneOption)) {
         if (raw.scene < 0) {
             return Fail("--scene: expected a build index of 0 or more, got " + std::to_string(raw.scene));
         }
@@ -94,18 +94,24 @@ Result<RunOptions> Convert(const RawRunOptions& raw, std::string_view command) {
         }
         o.input = raw.input;
     }
-    if (raw.autopilotOption && raw.autopilotOption->count() > 0) {
+    if (Given(raw.autopilotOption)) {
         const std::string mode = raw.autopilot.empty() ? "collect" : raw.autopilot;
         if (mode != "collect" && mode != "avoid") {
             return Fail("--autopilot: expected collect or avoid, got '" + mode + "'");
         }
         o.autopilot = mode;
     }
+    return Done{};
+}
+
+// When the run stops and what it writes. In `play` a window plays until it is closed unless --seconds
+// is given.
+Result<Done> ConvertStopAndOutputs(const RawRunOptions& raw, bool windowed, RunOptions& o) {
     if (!(raw.seconds > 0) || !std::isfinite(raw.seconds)) {
         return Fail("--seconds: expected a finite positive number of seconds");
     }
-    const bool secondsGiven = raw.secondsOption && raw.secondsOption->count() > 0;
-    o.seconds = windowed && !secondsGiven ? std::numeric_limits<double>::infinity() : raw.seconds;
+    o.secondsGiven = Given(raw.secondsOption);
+    o.seconds = windowed && !o.secondsGiven ? std::numeric_limits<double>::infinity() : raw.seconds;
     if (!raw.until.empty()) {
         auto until = ParseUntil(raw.until);
         if (!until) return Fail(until.error());
@@ -119,14 +125,30 @@ Result<RunOptions> Convert(const RawRunOptions& raw, std::string_view command) {
         }
         o.report = raw.report;
     }
+    return Done{};
+}
+
+Result<uint64_t> ParseSeed(const std::string& text) {
     uint64_t seed = 0;
-    const auto [end, ec] = std::from_chars(raw.seed.data(), raw.seed.data() + raw.seed.size(), seed);
-    if (raw.seed.empty() || ec != std::errc() || end != raw.seed.data() + raw.seed.size()) {
-        return Fail("--seed: expected a whole number from 0 to 18446744073709551615, got '" + raw.seed + "'");
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seed);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
+        return Fail("--seed: expected a whole number from 0 to 18446744073709551615, got '" + text + "'");
     }
-    o.seed = seed;
+    return seed;
+}
+
+// Checks and converts what CLI11 collected for `command` (run, shot or play); a bad value fails with
+// one line.
+Result<RunOptions> Convert(const RawRunOptions& raw, std::string_view command) {
+    RunOptions o;
+    o.dataDir = raw.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(raw.dataDir);
+    o.levels = raw.levels.empty() ? DefaultLevelsDir() : std::filesystem::path(raw.levels);
+    if (auto start = ConvertStart(raw, o); !start) return Fail(start.error());
+    if (auto stop = ConvertStopAndOutputs(raw, command == "play", o); !stop) return Fail(stop.error());
+    auto seed = ParseSeed(raw.seed);
+    if (!seed) return Fail(seed.error());
+    o.seed = *seed;
     o.strict = raw.strict;
-    o.secondsGiven = raw.secondsOption && raw.secondsOption->count() > 0;
     if (!raw.record.empty()) o.record = raw.record;
     if (!raw.replay.empty()) o.replay = raw.replay;
     o.force = raw.force;

@@ -47,65 +47,69 @@ void RegisterAllTypes(TypeRegistry& registry) {
 
 Session::Session(const SessionConfig& config) : config_(config), world_(std::make_unique<World>()) {
     RegisterAllTypes(types_);
-    World& w = *world_;
-    w.random.Seed(config.seed);
+    world_->random.Seed(config.seed);
+    Result<Done> set = OpenContent();
+    if (set) set = OpenStoreAndSettings();
+    if (set) set = InstallModules();
+    if (!set) error_ = set.error();
+}
 
+Result<Done> Session::OpenContent() {
     std::error_code ec;
-    std::filesystem::create_directories(config.dataDir, ec);
-    if (ec) {
-        error_ = "data folder '" + config.dataDir.string() + "' cannot be created: " + ec.message();
-        return;
-    }
+    std::filesystem::create_directories(config_.dataDir, ec);
+    if (ec) return Fail("data folder '" + config_.dataDir.string() + "' cannot be created: " + ec.message());
 
-    auto content = Content::Open(config.levels, types_);
+    auto content = Content::Open(config_.levels, types_);
     if (!content) {
-        error_ = content.error().empty() ? "content cannot be opened" : content.error().front().Line();
-        return;
+        return Fail(content.error().empty() ? std::string("content cannot be opened")
+                                            : content.error().front().Line());
     }
     content_ = std::move(content).value();
-    w.SetSceneSource(&content_->source());
+    world_->SetSceneSource(&content_->source());
+    return Done{};
+}
 
-    if (config.store) {
-        store_ = config.store;
+Result<Done> Session::OpenStoreAndSettings() {
+    if (config_.store) {
+        store_ = config_.store;
     } else {
-        auto opened = Store::Open(DefaultStoreFile(config.dataDir));
-        if (!opened) {
-            error_ = opened.error();
-            return;
-        }
+        auto opened = Store::Open(DefaultStoreFile(config_.dataDir));
+        if (!opened) return Fail(opened.error());
         if (opened->notice) notices_.push_back(*opened->notice);
         store_ = std::shared_ptr<Store>(std::move(opened->store));
     }
-    w.Provide<Store>(store_);
+    world_->Provide<Store>(store_);
 
-    if (config.settings) {
-        settings_ = std::make_unique<Settings>(*config.settings);
+    if (config_.settings) {
+        settings_ = std::make_unique<Settings>(*config_.settings);
     } else {
-        SettingsLoad settings = LoadSettings(config.dataDir);
+        SettingsLoad settings = LoadSettings(config_.dataDir);
         if (settings.notice) notices_.push_back(*settings.notice);
         settings_ = std::make_unique<Settings>(settings.settings);
     }
+    return Done{};
+}
 
+Result<Done> Session::InstallModules() {
+    World& w = *world_;
     Input& input = InstallInput(w);
-    input.SetScreenSize(config.width, config.height);
+    input.SetScreenSize(config_.width, config_.height);
     InstallUi(w);
-    InstallServices(w, *settings_, config.dataDir, /*recording=*/false);
+    InstallServices(w, *settings_, config_.dataDir, /*recording=*/false);
     InstallTweens(w);
     InstallCameras(w);
     Audio& audio = InstallAudio(w); // the recording backend; the window brings the device
     audio.SetMuted(SoundCategory::Effects, !settings_->sound);
     audio.SetMuted(SoundCategory::Music, !settings_->music);
-    const std::string clipFile = (config.assets / "sounds.json").string();
-    if (const Result<Done> clips = LoadClipFile(audio, clipFile); !clips) {
-        error_ = clips.error();
-        return;
-    }
+    const std::string clipFile = (config_.assets / "sounds.json").string();
+    if (Result<Done> clips = LoadClipFile(audio, clipFile); !clips) return clips;
     AddSoundClipRule(types_, audio, clipFile);
     InstallFx(w);
     InstallPhysics(w);
-    InstallAnimation(w, config.levels);
+    InstallAnimation(w, config_.levels);
     // With every content rule registered, the build list's scenes are compiled before the first load.
     content_->CompileScenes();
+    return Done{};
 }
 
 Session::~Session() = default;

@@ -58,6 +58,11 @@ public:
     Result<Done> ReloadContent(int index);
 
 private:
+    // The steps of the set-up, in order; each stops it with one line.
+    Result<Done> OpenContent();
+    Result<Done> OpenStoreAndSettings();
+    Result<Done> InstallModules();
+
     SessionConfig config_;
     TypeRegistry types_;
     std::unique_ptr<World> world_;

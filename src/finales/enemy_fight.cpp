@@ -6,7 +6,6 @@
 #include "platform/core/world.h"
 #include "platform/fx/fx.h"
 #include "platform/input/input.h"
-#include "platform/render/renderer.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/components.h"
 
@@ -15,9 +14,12 @@ namespace sinkhole {
 namespace {
 constexpr float kLeapSeconds = 0.5f;
 constexpr float kZoomSeconds = 0.5f;
-constexpr float kCheerDelaySeconds = 2;     // real time
-constexpr float kLosePanelDelaySeconds = 3; // real time
+constexpr float kCheerDelaySeconds = 2; // real time
 const std::string kEnemyWin = "EnemyWin";
+// When the player's robot wins, the enemy's answers: punches on 2 and 8, kicks on 4 and 6.
+constexpr DuelMoves kLoserMoves = {DuelMove::Wait,  DuelMove::Wait, DuelMove::Punch, DuelMove::Wait,
+                                   DuelMove::Kick,  DuelMove::Wait, DuelMove::Kick,  DuelMove::Wait,
+                                   DuelMove::Punch, DuelMove::Wait};
 } // namespace
 
 void EnemyFight::Reflect(TypeBuilder<EnemyFight>& t) {
@@ -54,49 +56,16 @@ void EnemyFight::Update() {
 }
 
 void EnemyFight::WinningBeat(int c) {
-    switch (c) {
-    case 0:
+    if (c == 0) {
         HoleManager::Instance->TapToFight->SetActive(false);
         world().log.Write("More");
-        break;
-    case 2:
-    case 8:
-        Attack(Punch);
-        break;
-    case 4:
-    case 6:
-        Attack(Kick);
-        break;
-    default:
-        break; // the player attacks, or the duel is over
     }
+    PlayDuelBeat(*this, kLoserMoves, c, kEnemyAttackTimeScale, [] {});
 }
 
 void EnemyFight::LosingBeat(int c) {
-    switch (c) {
-    case 0:
-        world().log.Write("Less");
-        Attack(Punch);
-        break;
-    case 3:
-    case 7:
-        Attack(Punch);
-        break;
-    case 1:
-    case 5:
-        Attack(Kick);
-        break;
-    case 9:
-        SpecialAttack();
-        break;
-    default:
-        break; // the player attacks, or the duel is over
-    }
-}
-
-void EnemyFight::Attack(int trigger) {
-    world().time.timeScale = kEnemyAttackTimeScale;
-    Own().SetTrigger(trigger);
+    if (c == 0) world().log.Write("Less");
+    PlayDuelBeat(*this, kWinnerMoves, c, kEnemyAttackTimeScale, [this] { SpecialAttack(); });
 }
 
 void EnemyFight::SpecialAttack() {
@@ -104,47 +73,34 @@ void EnemyFight::SpecialAttack() {
     Tweens& tweens = w.Get<Tweens>();
     w.time.timeScale = kSpecialAttackTimeScale;
     TweenPosition(tweens, transform(), EnemyLastMove, kLeapSeconds);
-    Own().SetTrigger(SplAttack);
+    DuelAnimator(*this).SetTrigger(SplAttack);
     ZoomDuelCamera(tweens, *endCam, kZoomedFieldOfView, kZoomSeconds);
 }
 
-void EnemyFight::HitPlayer(int reaction) {
-    PlayerAnim->SetTrigger(reaction);
-    PlayerHitEffect->Play();
-    LowerFill(*PlayerBar, kHitDamage);
-}
-
 void EnemyFight::PlayerHitOne() {
-    HitPlayer(HitOne);
+    HitRobot(*PlayerAnim, HitOne, *PlayerBar, *PlayerHitEffect);
 }
 void EnemyFight::PlayerHitTwo() {
-    HitPlayer(HitTwo);
+    HitRobot(*PlayerAnim, HitTwo, *PlayerBar, *PlayerHitEffect);
 }
 
 void EnemyFight::EnemyNormalScale() {
-    world().time.timeScale = 1;
-    Onclick = true;
+    EndDuelBeat(*this, Onclick);
 }
 
 void EnemyFight::Player_Pieces() {
-    PlayerPieces->SetActive(true);
+    BreakRobot(*PlayerPieces, *Bot);
     PlayerHitEffect->Play();
     LowerFill(*PlayerBar, kBreakDamage);
-    Ref<SkinnedMeshRenderer>(Bot->GetComponent<SkinnedMeshRenderer>())->SetEnabled(false);
     Tweens& tweens = world().Get<Tweens>();
     tweens
         .DelayedCall(kCheerDelaySeconds,
                      [this] {
                          ZoomDuelCamera(world().Get<Tweens>(), *endCam, kNormalFieldOfView, kZoomSeconds);
-                         Own().SetTrigger(kEnemyWin);
+                         DuelAnimator(*this).SetTrigger(kEnemyWin);
                      })
         .SetTarget(*this);
-    tweens.DelayedCall(kLosePanelDelaySeconds, [] { HoleManager::Instance->Lose_Panel->SetActive(true); })
-        .SetTarget(*this);
-}
-
-Animator& EnemyFight::Own() const {
-    return *Ref<Animator>(gameObject().GetComponent<Animator>());
+    ShowLosePanelLater(*this);
 }
 
 } // namespace sinkhole

@@ -57,10 +57,7 @@ public:
 private:
     void WinningBeat(int c);
     void LosingBeat(int c);
-    void Attack(int trigger);
     void SpecialAttack();
-    void HitPlayer(int reaction);
-    Animator& Own() const;
 };
 
 } // namespace sinkhole

@@ -25,6 +25,10 @@ constexpr float kCarSwapDelaySeconds = 3;     // real time
 constexpr float kDriveOffDelaySeconds = 6.5f; // real time
 constexpr float kDriveOffZ = 950;
 constexpr float kDriveOffSeconds = 3;
+// When the enemy's robot wins, the player's answers: punches on 2 and 6, kicks on 4 and 8.
+constexpr DuelMoves kLoserMoves = {DuelMove::Wait, DuelMove::Wait, DuelMove::Punch, DuelMove::Wait,
+                                   DuelMove::Kick, DuelMove::Wait, DuelMove::Punch, DuelMove::Wait,
+                                   DuelMove::Kick, DuelMove::Wait};
 } // namespace
 
 void TransformerFight::Reflect(TypeBuilder<TransformerFight>& t) {
@@ -67,55 +71,20 @@ void TransformerFight::Update() {
 }
 
 void TransformerFight::WinningBeat(int c) {
-    switch (c) {
-    case 0:
-    case 3:
-    case 7:
-        Attack(Punch);
-        break;
-    case 1:
-    case 5:
-        Attack(Kick);
-        break;
-    case 8:
-        Onclick = true;
-        break; // the enemy's last attack: this tap is only counted
-    case 9:
-        SpecialAttack();
-        break;
-    default:
-        break; // the enemy attacks, or the duel is over
-    }
+    if (c == 8) Onclick = true; // the enemy's last attack: this tap is only counted
+    PlayDuelBeat(*this, kWinnerMoves, c, kPlayerAttackTimeScale, [this] { SpecialAttack(); });
 }
 
 void TransformerFight::LosingBeat(int c) {
-    switch (c) {
-    case 0:
-        HoleManager::Instance->TapToFight->SetActive(false);
-        break;
-    case 2:
-    case 6:
-        Attack(Punch);
-        break;
-    case 4:
-    case 8:
-        Attack(Kick);
-        break;
-    default:
-        break; // the enemy attacks, or the duel is over
-    }
-}
-
-void TransformerFight::Attack(int trigger) {
-    world().time.timeScale = kPlayerAttackTimeScale;
-    Own().SetTrigger(trigger);
+    if (c == 0) HoleManager::Instance->TapToFight->SetActive(false);
+    PlayDuelBeat(*this, kLoserMoves, c, kPlayerAttackTimeScale, [] {});
 }
 
 void TransformerFight::SpecialAttack() {
     World& w = world();
     Tweens& tweens = w.Get<Tweens>();
     w.time.timeScale = kSpecialAttackTimeScale;
-    Own().SetTrigger(SplAttack);
+    DuelAnimator(*this).SetTrigger(SplAttack);
     TweenPosition(tweens, transform(), AttackMove, kLeapSeconds);
     ZoomDuelCamera(tweens, *endCam, kZoomedFieldOfView, kZoomSeconds).SetEase(Ease::Linear);
     tweens
@@ -132,25 +101,18 @@ void TransformerFight::SpecialAttack() {
         .SetTarget(*this);
 }
 
-void TransformerFight::HitEnemy(int reaction) {
-    enemyAnim->SetTrigger(reaction);
-    LowerFill(*EnemyBar, kHitDamage);
-    EnemyHitEffect->Play();
-}
-
 void TransformerFight::EnemyHitOne() {
-    HitEnemy(HitOne);
+    HitRobot(*enemyAnim, HitOne, *EnemyBar, *EnemyHitEffect);
 }
 void TransformerFight::EnemyHitOneOpp() {
-    HitEnemy(HitOneOpp);
+    HitRobot(*enemyAnim, HitOneOpp, *EnemyBar, *EnemyHitEffect);
 }
 void TransformerFight::EnemyHitTwo() {
-    HitEnemy(HitTwo);
+    HitRobot(*enemyAnim, HitTwo, *EnemyBar, *EnemyHitEffect);
 }
 
 void TransformerFight::NormalScale() {
-    world().time.timeScale = 1;
-    Onclick = true;
+    EndDuelBeat(*this, Onclick);
 }
 
 void TransformerFight::TimeScale() {
@@ -163,14 +125,7 @@ void TransformerFight::EnemyPieces() {
     enemyAnim->SetTrigger(Death);
     EnemyHitEffect->Play();
     LowerFill(*EnemyBar, kBreakDamage);
-    tweens
-        .DelayedCall(
-            kPiecesDelaySeconds,
-            [this] {
-                Pieces->SetActive(true);
-                Ref<SkinnedMeshRenderer>(BotEnemy->GetComponent<SkinnedMeshRenderer>())->SetEnabled(false);
-            })
-        .SetTarget(*this);
+    tweens.DelayedCall(kPiecesDelaySeconds, [this] { BreakRobot(*Pieces, *BotEnemy); }).SetTarget(*this);
     tweens
         .DelayedCall(kCarSwapDelaySeconds,
                      [this] {
@@ -189,10 +144,6 @@ void TransformerFight::EnemyPieces() {
                              .OnComplete([] { HoleManager::Instance->Win_Panel->SetActive(true); });
                      })
         .SetTarget(*this);
-}
-
-Animator& TransformerFight::Own() const {
-    return *Ref<Animator>(gameObject().GetComponent<Animator>());
 }
 
 } // namespace sinkhole

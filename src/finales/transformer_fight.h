@@ -69,10 +69,7 @@ public:
 private:
     void WinningBeat(int c);
     void LosingBeat(int c);
-    void Attack(int trigger);
     void SpecialAttack();
-    void HitEnemy(int reaction);
-    Animator& Own() const;
 };
 
 } // namespace sinkhole

@@ -3,11 +3,12 @@
 #include "flow/ga_script.h"
 #include "flow/level_progression.h"
 #include "platform/camera/camera.h"
+#include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/services/services.h"
 #include "platform/store/store.h"
+#include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
-#include "platform/core/world.h"
 
 namespace sinkhole {
 
@@ -28,8 +29,10 @@ void HoleManager::Reflect(TypeBuilder<HoleManager>& t) {
 
 void HoleManager::Awake() {
     HoleManager* registered = Instance.get();
-    if (registered && registered != this) world().Destroy(*this); // the component only, not its object
-    else Instance = Ref<HoleManager>(this);
+    if (registered && registered != this)
+        world().Destroy(*this); // the component only, not its object
+    else
+        Instance = Ref<HoleManager>(this);
     world().time.targetFrameRate = 60;
 }
 
@@ -73,7 +76,9 @@ void HoleManager::StartRound() {
     OnROundStart.Raise();
 }
 
-std::string HoleManager::LevelText() const { return std::to_string(world().Get<Store>().GetInt("Level", 1)); }
+std::string HoleManager::LevelText() const {
+    return std::to_string(world().Get<Store>().GetInt("Level", 1));
+}
 
 void HoleManager::Restart() {
     World& w = world();
@@ -84,10 +89,19 @@ void HoleManager::Restart() {
 
 void HoleManager::NextLevel() {
     World& w = world();
-    if (GAScript* ga = GAScript::Instance.get()) ga->LevelCompleted(LevelText()); // the number before any change
+    if (GAScript* ga = GAScript::Instance.get())
+        ga->LevelCompleted(LevelText()); // the number before any change
     if (auto* ads = w.Find<AdvertisingManager>()) ads->ShowInterstitial();
     const int next = ChooseNextScene(w.Get<Store>(), w.random, w.activeSceneIndex(), w.sceneCount());
     w.RequestLoad(next);
+}
+
+void ShowLosePanelLater(Component& owner) {
+    constexpr float kLosePanelDelaySeconds = 3; // real time
+    owner.world()
+        .Get<Tweens>()
+        .DelayedCall(kLosePanelDelaySeconds, [] { HoleManager::Instance->Lose_Panel->SetActive(true); })
+        .SetTarget(owner);
 }
 
 } // namespace sinkhole

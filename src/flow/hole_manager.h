@@ -49,4 +49,8 @@ private:
     void StartRound();
 };
 
+/// Shows the registered round controller's lose panel 3 s of real time from now (a slowed or stopped
+/// game still shows it); the call is bound to `owner` and dies with it.
+void ShowLosePanelLater(Component& owner);
+
 } // namespace sinkhole

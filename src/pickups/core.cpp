@@ -18,8 +18,7 @@
 namespace sinkhole {
 
 namespace {
-constexpr float kLosePanelDelaySeconds = 3; // real time: a slowed or stopped game still shows it
-constexpr float kPunchShare = 0.25f;        // of the hole's scale before the punch
+constexpr float kPunchShare = 0.25f; // of the hole's scale before the punch
 constexpr float kPunchSeconds = 0.25f;
 constexpr int kPunchVibrato = 10;
 constexpr float kPunchElasticity = 1;
@@ -118,10 +117,7 @@ void Core::LoseRound() {
     BombEffect->Play();
     // Only the label reads 0; the score itself is kept.
     PlayerScaler::Instance->ScoreText->SetText("0");
-    world()
-        .Get<Tweens>()
-        .DelayedCall(kLosePanelDelaySeconds, [] { HoleManager::Instance->Lose_Panel->SetActive(true); })
-        .SetTarget(*this);
+    ShowLosePanelLater(*this);
 }
 
 void Core::StartPunchScale(GameObject& hole) {

@@ -20,8 +20,7 @@ constexpr float kBatteryJumpHeight = 1;
 constexpr float kRiseDelaySeconds = 2; // real time
 constexpr float kRiseHeight = 30;
 constexpr float kRiseSeconds = 2;
-constexpr float kGoOnDelaySeconds = 2;      // real time
-constexpr float kLosePanelDelaySeconds = 3; // real time, as for the saw
+constexpr float kGoOnDelaySeconds = 2; // real time
 } // namespace
 
 void Doll::Reflect(TypeBuilder<Doll>& t) {
@@ -116,8 +115,7 @@ void Doll::SplineFollowActivate() {
     Tweens& tweens = world().Get<Tweens>();
     if (collectorScript->CollectedItems.empty()) {
         // Nothing left to go on with: the runner would stand here for ever, so the round is lost.
-        tweens.DelayedCall(kLosePanelDelaySeconds, [] { HoleManager::Instance->Lose_Panel->SetActive(true); })
-            .SetTarget(*this);
+        ShowLosePanelLater(*this);
         return;
     }
     tweens

@@ -10,13 +10,6 @@ namespace sinkhole::test {
 struct EconomyWorld : TestWorld {
     EconomyWorld() { world.Provide<Store>(store); }
     std::shared_ptr<Store> store{Store::OpenInMemory()};
-    /// Info lines of the log, in order.
-    std::vector<std::string> LogLines() const {
-        std::vector<std::string> out;
-        for (const LogLine& l : log->lines)
-            if (l.level == LogLevel::Info) out.push_back(l.text);
-        return out;
-    }
 };
 
 } // namespace sinkhole::test

@@ -10,13 +10,7 @@ using namespace sinkhole;
 namespace {
 void LevelWithARealOffer(World& w) {
     w.CreateObject("Round").AddComponent<HoleManager>();
-    GameObject& canvas = w.CreateObject("Canvas");
-    canvas.AddComponent<Canvas>();
-    GameObject& offer = w.CreateObject("Offer", &canvas.transform());
-    auto& rect = offer.AddComponent<UIRect>();
-    rect.anchorMin = {0, 0};
-    rect.anchorMax = {1, 0.2f};
-    offer.AddComponent<Image>();
+    GameObject& offer = test::OfferAcrossTheBottom(w);
     auto& closer = offer.AddComponent<ButtonCloser>();
     closer.ObjectsToDisable = {Ref<GameObject>(&offer)};
     Binding buy;

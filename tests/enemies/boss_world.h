@@ -12,7 +12,7 @@
 #include "enemies/weapon.h"
 #include "pickups/leaf_fixture.h"
 #include "player/camera_follow.h"
-#include "presentation/audio_manager.h"
+#include "support/sound_component.h"
 
 namespace sinkhole::test {
 
@@ -34,11 +34,7 @@ struct BossWorld : LeafWorld {
         for (const auto& entry : std::filesystem::directory_iterator(shipped))
             if (entry.path().filename().string().rfind("boss", 0) == 0)
                 std::filesystem::copy_file(entry.path(), root / "anim" / entry.path().filename());
-        GameObject& audio = world.CreateObject("Audio");
-        AudioManager& sound = audio.AddComponent<AudioManager>();
-        for (const char* channel : {"Player", "Prop", "Enemy"})
-            sound.AudioSources.emplace_back(
-                &world.CreateObject(channel, &audio.transform()).AddComponent<AudioSource>());
+        MakeSoundComponent(world, {"Player", "Prop", "Enemy"});
         GameObject& rig = world.CreateObject("CamRig");
         rigCam = &world.CreateObject("RigCam", &rig.transform()).transform();
         rig.AddComponent<CameraFollow>().ChildCamera = Ref<Transform>(rigCam);

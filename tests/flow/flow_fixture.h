@@ -4,6 +4,7 @@
 #include "platform/input/input.h"
 #include "platform/services/services.h"
 #include "platform/store/store.h"
+#include "platform/ui/components.h"
 #include "platform/ui/ui.h"
 #include "support/test_world.h"
 
@@ -45,5 +46,18 @@ struct FlowWorld : TestWorld {
     ServiceBackends services;
     FunctionScenes scenes;
 };
+
+/// A canvas holding one control across the bottom fifth of the screen (an image, so that it takes the
+/// pointer); the caller adds what the control does.
+inline GameObject& OfferAcrossTheBottom(World& w) {
+    GameObject& canvas = w.CreateObject("Canvas");
+    canvas.AddComponent<Canvas>();
+    GameObject& offer = w.CreateObject("Offer", &canvas.transform());
+    auto& rect = offer.AddComponent<UIRect>();
+    rect.anchorMin = {0, 0};
+    rect.anchorMax = {1, 0.2f};
+    offer.AddComponent<Image>();
+    return offer;
+}
 
 } // namespace sinkhole::test

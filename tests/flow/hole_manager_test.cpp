@@ -94,7 +94,7 @@ TEST_F(HoleManagerFixture, TimeScaleIsOneOnTheFirstFrameOfEveryLevel) {
     t.Frames(1);
     HoleManager::Instance->NextLevel();
     t.world.time.timeScale = 0.5f; // a slowed-down finale, or an advert, left the game slow
-    t.Frames(1); // the load takes effect at the end of this frame
+    t.Frames(1);                   // the load takes effect at the end of this frame
     EXPECT_FLOAT_EQ(t.world.time.timeScale, 0.5f);
     t.Frames(1);
     EXPECT_FLOAT_EQ(t.world.time.timeScale, 1.0f);
@@ -153,14 +153,7 @@ namespace {
 void LevelWithOffer(World& w) {
     w.CreateObject("Round").AddComponent<HoleManager>();
     w.CreateObject("Listener").AddComponent<RoundListener>();
-    GameObject& canvas = w.CreateObject("Canvas");
-    canvas.AddComponent<Canvas>();
-    GameObject& offer = w.CreateObject("Offer", &canvas.transform());
-    auto& rect = offer.AddComponent<UIRect>();
-    rect.anchorMin = {0, 0};
-    rect.anchorMax = {1, 0.2f};
-    offer.AddComponent<Image>();
-    offer.AddComponent<Button>();
+    test::OfferAcrossTheBottom(w).AddComponent<Button>();
 }
 } // namespace
 

@@ -16,7 +16,7 @@
 #include "platform/ui/components.h"
 #include "player/player_movement.h"
 #include "player/player_scaler.h"
-#include "presentation/audio_manager.h"
+#include "support/sound_component.h"
 #include "support/test_world.h"
 
 namespace sinkhole::test {
@@ -62,20 +62,7 @@ struct HoleWorld : TestWorld {
     AudioManager& Sound(const std::vector<std::string>& clips) {
         for (const std::string& c : clips)
             audio->AddClip({c, 0.2f, {}});
-        GameObject& o = Object("Audio");
-        AudioManager& m = o.AddComponent<AudioManager>();
-        for (const char* channel : {"Player", "Prop", "Enemy", "Music"})
-            m.AudioSources.emplace_back(
-                &Object(channel, "Untagged", &o.transform()).AddComponent<AudioSource>());
-        return m;
-    }
-    /// The clips played on a sound source, in order.
-    std::vector<std::string> Played(const std::string& source) const {
-        std::vector<std::string> out;
-        for (const RunEvent& e : events.OfType("sound"))
-            if (e.fields.value("source", "") == source && e.fields.value("action", "") == "play")
-                out.push_back(e.fields.value("clip", ""));
-        return out;
+        return MakeSoundComponent(world);
     }
 
     /// A runner whose follower is switched on.

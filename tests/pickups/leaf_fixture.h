@@ -111,20 +111,6 @@ struct LeafWorld : TestWorld {
     EnableCounter& Effect(const std::string& name) {
         return world.CreateObject(name).AddComponent<EnableCounter>();
     }
-    /// The plays of recorded sound, in order, each "source object/clip".
-    std::vector<std::string> PlayedClips() const {
-        std::vector<std::string> out;
-        for (const RunEvent& e : events.OfType("sound"))
-            if (e.fields.value("action", "") == "play")
-                out.push_back(e.fields.value("source", "") + "/" + e.fields.value("clip", ""));
-        return out;
-    }
-    size_t ErrorLines() const {
-        size_t n = 0;
-        for (const LogLine& l : log->lines)
-            n += l.level == LogLevel::Error;
-        return n;
-    }
 
     Input* input = nullptr;
     Tweens* tweens = nullptr;

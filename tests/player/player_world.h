@@ -2,9 +2,6 @@
 // A small level for the player's components: input on a 540 x 960 screen, tweens, physics, cameras,
 // recorded sound with the "Player", "Prop", "Enemy" and "Music" sources, and a straight track along +z
 // with a runner on it.
-#include <string>
-#include <vector>
-
 #include "platform/audio/audio.h"
 #include "platform/camera/camera.h"
 #include "platform/input/input.h"
@@ -12,7 +9,7 @@
 #include "platform/track/track.h"
 #include "platform/tween/tween.h"
 #include "player/player_movement.h"
-#include "presentation/audio_manager.h"
+#include "support/sound_component.h"
 #include "support/test_world.h"
 
 namespace sinkhole::test {
@@ -48,31 +45,7 @@ struct PlayerWorld : TestWorld {
 
     /// The sound component with its four sources (the last one the music, with its clip).
     AudioManager& MakeAudioManager() {
-        GameObject& root = world.CreateObject("Audio");
-        AudioManager& manager = root.AddComponent<AudioManager>();
-        for (const char* name : {"Player", "Prop", "Enemy", "Music"}) {
-            AudioSource& s = world.CreateObject(name, &root.transform()).AddComponent<AudioSource>();
-            if (std::string(name) == "Music") s.clip = "Theme";
-            manager.AudioSources.push_back(s);
-        }
-        return manager;
-    }
-
-    /// Sound events as "source action clip".
-    std::vector<std::string> Sounds() const {
-        std::vector<std::string> out;
-        for (const RunEvent& e : events.OfType("sound"))
-            out.push_back(e.fields["source"].get<std::string>() + " " +
-                          e.fields["action"].get<std::string>() + " " + e.fields["clip"].get<std::string>());
-        return out;
-    }
-
-    /// Info lines of the log, in order.
-    std::vector<std::string> LogLines(std::string_view prefix = {}) const {
-        std::vector<std::string> out;
-        for (const LogLine& l : log->lines)
-            if (l.level == LogLevel::Info && l.text.starts_with(prefix)) out.push_back(l.text);
-        return out;
+        return MakeSoundComponent(world, {"Player", "Prop", "Enemy", "Music"}, "Theme");
     }
 
     Input* input = nullptr;

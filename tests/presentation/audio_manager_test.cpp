@@ -4,6 +4,7 @@
 #include "flow/hole_manager.h"
 #include "platform/audio/audio.h"
 #include "presentation/audio_manager.h"
+#include "support/sound_component.h"
 #include "support/test_world.h"
 
 using namespace sinkhole;
@@ -13,27 +14,16 @@ namespace {
 struct Sound {
     test::TestWorld t;
     Audio& audio = InstallAudio(t.world);
-    GameObject& root = t.world.CreateObject("Audio");
-    AudioManager& manager = root.AddComponent<AudioManager>();
+    AudioManager* manager = nullptr;
 
     /// Sources named after the shipped prefab's objects; the last one carries the music clip.
-    explicit Sound(std::vector<std::string> sources = {"Player", "Prop", "Enemy", "Music"}) {
+    explicit Sound(const std::vector<std::string>& sources = {"Player", "Prop", "Enemy", "Music"}) {
         for (const char* clip : {"Coin", "Grow", "Roar", "Theme"})
             audio.AddClip({clip, 5.0f});
-        for (const std::string& name : sources) {
-            AudioSource& s = t.world.CreateObject(name, &root.transform()).AddComponent<AudioSource>();
-            manager.AudioSources.push_back(s);
-        }
-        manager.AudioSources.back()->clip = "Theme";
+        manager = &test::MakeSoundComponent(t.world, sources, "Theme");
         t.Frames(1);
     }
-    std::vector<std::string> Sounds() const {
-        std::vector<std::string> out;
-        for (const RunEvent& e : t.events.OfType("sound"))
-            out.push_back(e.fields["source"].get<std::string>() + " " +
-                          e.fields["action"].get<std::string>() + " " + e.fields["clip"].get<std::string>());
-        return out;
-    }
+    std::vector<std::string> Sounds() const { return t.Sounds(); }
 };
 using Lines = std::vector<std::string>;
 
@@ -55,7 +45,7 @@ TEST(AudioManager, PlaysOnTheChannelOfTheExactName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + "/" + c.clip);
         Sound s;
-        s.manager.PlaySound(c.type, SoundClip{c.clip});
+        s.manager->PlaySound(c.type, SoundClip{c.clip});
         EXPECT_EQ(s.Sounds(), c.expected);
         EXPECT_FALSE(s.t.log->Contains("AudioSource")) << "nothing to complain about";
     }
@@ -63,12 +53,12 @@ TEST(AudioManager, PlaysOnTheChannelOfTheExactName) {
 
 TEST(AudioManager, ChannelsPlayTogetherAndANewClipCutsOffTheOld) {
     Sound s;
-    s.manager.PlaySound("Player", SoundClip{"Coin"});
-    s.manager.PlaySound("Enemy", SoundClip{"Roar"});
-    s.manager.PlaySound("Player", SoundClip{"Grow"});
+    s.manager->PlaySound("Player", SoundClip{"Coin"});
+    s.manager->PlaySound("Enemy", SoundClip{"Roar"});
+    s.manager->PlaySound("Player", SoundClip{"Grow"});
     EXPECT_EQ(s.Sounds(), (Lines{"Player play Coin", "Enemy play Roar", "Player play Grow"}));
-    EXPECT_EQ(s.manager.AudioSources[0]->clip, "Grow");
-    EXPECT_TRUE(s.manager.AudioSources[2]->isPlaying()) << "the other channel plays on";
+    EXPECT_EQ(s.manager->AudioSources[0]->clip, "Grow");
+    EXPECT_TRUE(s.manager->AudioSources[2]->isPlaying()) << "the other channel plays on";
 }
 
 TEST(AudioManager, MusicRunsFromTheRoundStartToTheFinishLine) {
@@ -77,10 +67,10 @@ TEST(AudioManager, MusicRunsFromTheRoundStartToTheFinishLine) {
     EXPECT_EQ(s.Sounds(), Lines{}) << "no music before the tap";
     HoleManager::OnROundStart.Raise();
     FinishLine::OnFInishLineCrossed.Raise();
-    s.manager.PlaySound("Prop", SoundClip{"Grow"});
+    s.manager->PlaySound("Prop", SoundClip{"Grow"});
     EXPECT_EQ(s.Sounds(), (Lines{"Music play Theme", "Music stop Theme", "Prop play Grow"}));
 
-    s.manager.SetEnabled(false);
+    s.manager->SetEnabled(false);
     HoleManager::OnROundStart.Raise();
     EXPECT_EQ(s.Sounds().size(), 3u) << "a disabled sound component hears no events";
 }
@@ -93,8 +83,8 @@ TEST(AudioManager, WithThreeSourcesTheEnemyChannelIsTheMusic) {
 
 TEST(AudioManager, TooFewSourcesPlayNothingOnTheMissingChannels) {
     Sound s({"Player"});
-    s.manager.PlaySound("Enemy", SoundClip{"Roar"});
-    s.manager.PlaySound("Player", SoundClip{"Coin"});
+    s.manager->PlaySound("Enemy", SoundClip{"Roar"});
+    s.manager->PlaySound("Player", SoundClip{"Coin"});
     EXPECT_EQ(s.Sounds(), (Lines{"Player play Coin"}));
     EXPECT_EQ(s.t.world.faultCount(), 0);
 }
@@ -105,7 +95,7 @@ TEST(AudioManager, SecondSoundComponentRemovesItself) {
     other.AddComponent<AudioManager>();
     HoleManager::OnROundStart.Raise(); // the duplicate is waiting to be destroyed: it plays nothing
     s.t.Frames(1);
-    EXPECT_EQ(AudioManager::Instance.get(), &s.manager);
+    EXPECT_EQ(AudioManager::Instance.get(), s.manager);
     EXPECT_EQ(other.GetComponent<AudioManager>(), nullptr);
     EXPECT_EQ(s.Sounds(), (Lines{"Music play Theme"}));
 }

@@ -1,9 +1,11 @@
 #pragma once
-// A world for tests: a memory log, a memory event sink, and helpers to run frames.
+// A world for tests: a memory log, a memory event sink, helpers to run frames and readers of what the
+// log and the run events recorded.
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/world.h"
@@ -19,6 +21,17 @@ struct TestWorld {
     void Frames(int n = 1);
     /// Runs headless frames until `seconds` of unscaled time have passed.
     void RunFor(double seconds);
+
+    /// The info lines of the log that start with `prefix`, in order.
+    std::vector<std::string> LogLines(std::string_view prefix = {}) const;
+    /// How many error lines the log has.
+    size_t ErrorLines() const;
+    /// Every sound event as "source action clip", with " muted" when it was muted.
+    std::vector<std::string> Sounds() const;
+    /// The clips played on the sound source `source`, in order.
+    std::vector<std::string> Played(std::string_view source) const;
+    /// Every play of a sound as "source/clip", in order.
+    std::vector<std::string> PlayedClips() const;
 };
 
 /// A scene list whose scenes are built by functions.

@@ -81,6 +81,71 @@ void AutoTangents(Track& t) {
     }
 }
 
+/// The curve and tangents of a channel written as an object; its keys, or null (and a problem) when it
+/// has none.
+const nlohmann::json* ReadChannelShape(const nlohmann::json& entry, Channel channel, const std::string& place,
+                                       Track& out, bool& flat, ProblemSink& sink) {
+    CheckKeys(entry, {"keys", "curve", "tangents"}, place, sink);
+    if (auto c = entry.find("curve"); c != entry.end()) {
+        if (*c == "linear")
+            out.curve = Curve::Linear;
+        else if (*c == "smooth")
+            out.curve = Curve::Smooth;
+        else
+            sink.Add(Join(place, "curve"), "expected \"linear\" or \"smooth\"");
+        if (channel == Channel::Active && out.curve == Curve::Smooth)
+            sink.Add(Join(place, "curve"), "the active flag steps from key to key; leave \"curve\" out");
+    }
+    if (auto t = entry.find("tangents"); t != entry.end()) {
+        if (*t == "flat")
+            flat = true;
+        else if (*t != "auto")
+            sink.Add(Join(place, "tangents"), "expected \"auto\" or \"flat\"");
+    }
+    auto k = entry.find("keys");
+    if (k == entry.end()) {
+        sink.Add(Join(place, "keys"), "missing; expected [[time, value], ...]");
+        return nullptr;
+    }
+    return &*k;
+}
+
+/// Appends one [time, value] key to the track; a problem instead when it is not one or its time does not
+/// come after the key before and within the clip.
+void ReadKey(const nlohmann::json& key, const std::string& place, Channel channel, float length, Track& out,
+             ProblemSink& sink) {
+    if (!key.is_array() || key.size() != 2 || !key[0].is_number()) {
+        sink.Add(place, std::string("expected [time, value] with the time in seconds and the value ") +
+                            ValueExpectation(channel));
+        return;
+    }
+    const double time = key[0].get<double>();
+    if (!std::isfinite(time) || time < 0) {
+        sink.Add(place, "bad key time " + key[0].dump() + "; expected seconds from 0 up");
+        return;
+    }
+    if (!out.times.empty() && static_cast<float>(time) <= out.times.back()) {
+        sink.Add(place, "bad key time " + key[0].dump() + "; key times must increase (the key before is at " +
+                            nlohmann::json(out.times.back()).dump() + ")");
+        return;
+    }
+    if (static_cast<float>(time) > length) { // compared as stored: 0.7 is 0.69999999 as a float
+        sink.Add(place,
+                 "bad key time " + key[0].dump() + "; the clip ends at " + nlohmann::json(length).dump());
+        return;
+    }
+    Vec4 value;
+    if (!ReadKeyValue(channel, key[1], value)) {
+        sink.Add(Index(place, 1), std::string("expected ") + ValueExpectation(channel));
+        return;
+    }
+    // Keep each rotation on the side of the one before, so the pair turns the short way.
+    if (channel == Channel::Rotation && !out.values.empty() && glm::dot(out.values.back(), value) < 0)
+        value = -value;
+    out.times.push_back(static_cast<float>(time));
+    out.values.push_back(value);
+}
+
 /// One channel of a track: an array of [time, value] keys, or an object with the keys and a curve.
 bool ParseChannel(const nlohmann::json& entry, Channel channel, const std::string& place, float length,
                   Track& out, ProblemSink& sink) {
@@ -89,70 +154,16 @@ bool ParseChannel(const nlohmann::json& entry, Channel channel, const std::strin
     bool flat = false;
     out.channel = channel;
     if (entry.is_object()) {
-        CheckKeys(entry, {"keys", "curve", "tangents"}, place, sink);
-        if (auto c = entry.find("curve"); c != entry.end()) {
-            if (*c == "linear")
-                out.curve = Curve::Linear;
-            else if (*c == "smooth")
-                out.curve = Curve::Smooth;
-            else
-                sink.Add(Join(place, "curve"), "expected \"linear\" or \"smooth\"");
-            if (channel == Channel::Active && out.curve == Curve::Smooth)
-                sink.Add(Join(place, "curve"), "the active flag steps from key to key; leave \"curve\" out");
-        }
-        if (auto t = entry.find("tangents"); t != entry.end()) {
-            if (*t == "flat")
-                flat = true;
-            else if (*t != "auto")
-                sink.Add(Join(place, "tangents"), "expected \"auto\" or \"flat\"");
-        }
-        auto k = entry.find("keys");
-        if (k == entry.end()) {
-            sink.Add(Join(place, "keys"), "missing; expected [[time, value], ...]");
-            return false;
-        }
-        keys = &*k;
+        keys = ReadChannelShape(entry, channel, place, out, flat, sink);
+        if (!keys) return false;
     }
     const std::string keysPlace = entry.is_object() ? Join(place, "keys") : place;
     if (!keys->is_array() || keys->empty()) {
         sink.Add(keysPlace, "expected a non-empty list of keys [[time, value], ...]");
         return false;
     }
-    for (size_t i = 0; i < keys->size(); ++i) {
-        const nlohmann::json& key = (*keys)[i];
-        const std::string kp = Index(keysPlace, i);
-        if (!key.is_array() || key.size() != 2 || !key[0].is_number()) {
-            sink.Add(kp, std::string("expected [time, value] with the time in seconds and the value ") +
-                             ValueExpectation(channel));
-            continue;
-        }
-        const double time = key[0].get<double>();
-        if (!std::isfinite(time) || time < 0) {
-            sink.Add(kp, "bad key time " + key[0].dump() + "; expected seconds from 0 up");
-            continue;
-        }
-        if (!out.times.empty() && static_cast<float>(time) <= out.times.back()) {
-            sink.Add(kp, "bad key time " + key[0].dump() +
-                             "; key times must increase (the key before is at " +
-                             nlohmann::json(out.times.back()).dump() + ")");
-            continue;
-        }
-        if (static_cast<float>(time) > length) { // compared as stored: 0.7 is 0.69999999 as a float
-            sink.Add(kp,
-                     "bad key time " + key[0].dump() + "; the clip ends at " + nlohmann::json(length).dump());
-            continue;
-        }
-        Vec4 value;
-        if (!ReadKeyValue(channel, key[1], value)) {
-            sink.Add(Index(kp, 1), std::string("expected ") + ValueExpectation(channel));
-            continue;
-        }
-        // Keep each rotation on the side of the one before, so the pair turns the short way.
-        if (channel == Channel::Rotation && !out.values.empty() && glm::dot(out.values.back(), value) < 0)
-            value = -value;
-        out.times.push_back(static_cast<float>(time));
-        out.values.push_back(value);
-    }
+    for (size_t i = 0; i < keys->size(); ++i)
+        ReadKey((*keys)[i], Index(keysPlace, i), channel, length, out, sink);
     if (sink.count() != before) return false;
     if (out.curve == Curve::Smooth && !flat)
         AutoTangents(out);

@@ -1,6 +1,7 @@
 // Turns a parsed scene or prefab file into its plan: objects flattened depth first, prefab contents
 // copied in place with their overrides, repeated placements expanded, and every reference resolved.
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 
 #include "platform/core/binding.h"
@@ -351,20 +352,7 @@ private:
         for (auto it = r.begin(); it != r.end(); ++it)
             if (it.key() != "count" && it.key() != "start" && it.key() != "step" && it.key() != "positions")
                 sink_.Add(place + "." + it.key(), "unknown key; expected count, start, step or positions");
-        std::vector<Vec3> out;
-        if (r.contains("positions")) {
-            if (r.contains("count")) sink_.Add(place, "give either count or positions, not both");
-            const ojson& p = r["positions"];
-            if (!p.is_array() || p.empty())
-                return sink_.Add(place + ".positions", "expected a non-empty list of [x, y, z]"),
-                       std::nullopt;
-            for (size_t i = 0; i < p.size(); ++i)
-                if (auto v = Vec3At(p[i], place + ".positions[" + std::to_string(i) + "]"))
-                    out.push_back(*v);
-                else
-                    return std::nullopt;
-            return out;
-        }
+        if (r.contains("positions")) return RepeatPositions(r, place);
         Vec3 start(0), step(0);
         if (r.contains("start")) {
             if (auto v = Vec3At(r["start"], place + ".start"))
@@ -384,34 +372,56 @@ private:
                 return std::nullopt;
         }
         const ojson& c = r.contains("count") ? r["count"] : ojson();
-        int64_t n[3] = {1, 1, 1};
-        if (c.is_number_integer() && c.get<int64_t>() >= 1)
-            n[0] = c.get<int64_t>();
-        else if (c.is_array() && c.size() == 3 && std::all_of(c.begin(), c.end(), [](const ojson& x) {
-                     return x.is_number_integer() && x.get<int64_t>() >= 1;
-                 }))
-            for (int i = 0; i < 3; ++i)
-                n[i] = c[static_cast<size_t>(i)].get<int64_t>();
-        else
-            return sink_.Add(place + ".count", "expected a count of at least 1, or [nx, ny, nz]"),
-                   std::nullopt;
+        const auto n = RepeatCount(c, place);
+        if (!n) return std::nullopt;
         const bool grid = c.is_array();
-        if (n[0] > static_cast<int64_t>(kMaxObjects) || n[1] > static_cast<int64_t>(kMaxObjects) ||
-            n[2] > static_cast<int64_t>(kMaxObjects) ||
-            n[0] * n[1] * n[2] > static_cast<int64_t>(kMaxObjects))
-            return sink_.Add(place + ".count", "more than " + std::to_string(kMaxObjects) +
-                                                   " copies; expected at most " +
-                                                   std::to_string(kMaxObjects)),
-                   std::nullopt;
-        out.reserve(static_cast<size_t>(n[0] * n[1] * n[2]));
-        for (int64_t z = 0; z < n[2]; ++z)
-            for (int64_t y = 0; y < n[1]; ++y)
-                for (int64_t x = 0; x < n[0]; ++x)
+        std::vector<Vec3> out;
+        out.reserve(static_cast<size_t>((*n)[0] * (*n)[1] * (*n)[2]));
+        for (int64_t z = 0; z < (*n)[2]; ++z)
+            for (int64_t y = 0; y < (*n)[1]; ++y)
+                for (int64_t x = 0; x < (*n)[0]; ++x)
                     out.push_back(grid ? start + Vec3(step.x * static_cast<float>(x),
                                                       step.y * static_cast<float>(y),
                                                       step.z * static_cast<float>(z))
                                        : start + step * static_cast<float>(x));
         return out;
+    }
+
+    // A repeat given as its list of positions.
+    std::optional<std::vector<Vec3>> RepeatPositions(const ojson& r, const std::string& place) {
+        if (r.contains("count")) sink_.Add(place, "give either count or positions, not both");
+        const ojson& p = r["positions"];
+        if (!p.is_array() || p.empty())
+            return sink_.Add(place + ".positions", "expected a non-empty list of [x, y, z]"), std::nullopt;
+        std::vector<Vec3> out;
+        for (size_t i = 0; i < p.size(); ++i)
+            if (auto v = Vec3At(p[i], place + ".positions[" + std::to_string(i) + "]"))
+                out.push_back(*v);
+            else
+                return std::nullopt;
+        return out;
+    }
+
+    // The copies along x, y and z of a repeat's count: N (a row along its step) or [nx, ny, nz] (a grid).
+    std::optional<std::array<int64_t, 3>> RepeatCount(const ojson& c, const std::string& place) {
+        std::array<int64_t, 3> n = {1, 1, 1};
+        if (c.is_number_integer() && c.get<int64_t>() >= 1)
+            n[0] = c.get<int64_t>();
+        else if (c.is_array() && c.size() == 3 && std::all_of(c.begin(), c.end(), [](const ojson& x) {
+                     return x.is_number_integer() && x.get<int64_t>() >= 1;
+                 }))
+            for (size_t i = 0; i < 3; ++i)
+                n[i] = c[i].get<int64_t>();
+        else
+            return sink_.Add(place + ".count", "expected a count of at least 1, or [nx, ny, nz]"),
+                   std::nullopt;
+        const auto most = static_cast<int64_t>(kMaxObjects);
+        if (n[0] > most || n[1] > most || n[2] > most || n[0] * n[1] * n[2] > most)
+            return sink_.Add(place + ".count", "more than " + std::to_string(kMaxObjects) +
+                                                   " copies; expected at most " +
+                                                   std::to_string(kMaxObjects)),
+                   std::nullopt;
+        return n;
     }
 
     std::optional<Vec3> Vec3At(const ojson& v, const std::string& place) {
@@ -718,7 +728,8 @@ private:
     /// The place of a binding, from the place of its ".target".
     static std::string BindingPlace(const std::string& targetPlace) {
         constexpr std::string_view suffix = ".target";
-        return targetPlace.ends_with(suffix) ? targetPlace.substr(0, targetPlace.size() - suffix.size()) : targetPlace;
+        return targetPlace.ends_with(suffix) ? targetPlace.substr(0, targetPlace.size() - suffix.size())
+                                             : targetPlace;
     }
 
     static void Unset(RefValue& r) {
@@ -734,9 +745,9 @@ private:
                 CheckArgument(b, *c.type, *m, r.place);
             }
         if (!any) {
-            sink_.Add(BindingPlace(r.place) + ".method",
-                      "no component on object '" + r.id + "' declares a scene-callable method '" + b.method +
-                          "'");
+            sink_.Add(BindingPlace(r.place) + ".method", "no component on object '" + r.id +
+                                                             "' declares a scene-callable method '" +
+                                                             b.method + "'");
             Unset(r);
         }
     }

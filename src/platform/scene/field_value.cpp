@@ -352,6 +352,28 @@ template <class T> T& At(void* p) {
     return *static_cast<T*>(p);
 }
 
+// A scene call with its target and argument source resolved to the objects made; empty without `refs`.
+Binding ResolveBinding(const BindingValue& s, const RefResolver* refs) {
+    Binding b;
+    if (!refs || s.target.node < 0) return b;
+    b.object = Ref<GameObject>::FromId(refs->Object(s.target.node));
+    if (s.target.component >= 0)
+        b.component = Ref<Component>::FromId(refs->ComponentAt(s.target.node, s.target.component));
+    b.method = s.method;
+    b.argument = s.argument;
+    if (s.argumentInstance) {
+        b.argumentInstance = s.argumentInstance;
+        b.argumentField = s.argumentField;
+    }
+    if (s.hasArgumentSource) {
+        b.argumentField = s.argumentField;
+        if (s.argumentSource.node >= 0)
+            b.argumentSource =
+                Ref<Component>::FromId(refs->ComponentAt(s.argumentSource.node, s.argumentSource.component));
+    }
+    return b;
+}
+
 void WriteElement(void* address, const FieldInfo& field, const FieldValue::Element& e,
                   const RefResolver* refs) {
     switch (field.kind) {
@@ -391,29 +413,9 @@ void WriteElement(void* address, const FieldInfo& field, const FieldValue::Eleme
         At<HandleId>(address) = id;
         return;
     }
-    case FieldKind::Binding: {
-        const BindingValue& s = std::get<BindingValue>(e);
-        Binding b;
-        if (refs && s.target.node >= 0) {
-            b.object = Ref<GameObject>::FromId(refs->Object(s.target.node));
-            if (s.target.component >= 0)
-                b.component = Ref<Component>::FromId(refs->ComponentAt(s.target.node, s.target.component));
-            b.method = s.method;
-            b.argument = s.argument;
-            if (s.argumentInstance) {
-                b.argumentInstance = s.argumentInstance;
-                b.argumentField = s.argumentField;
-            }
-            if (s.hasArgumentSource) {
-                b.argumentField = s.argumentField;
-                if (s.argumentSource.node >= 0)
-                    b.argumentSource = Ref<Component>::FromId(
-                        refs->ComponentAt(s.argumentSource.node, s.argumentSource.component));
-            }
-        }
-        At<Binding>(address) = std::move(b);
+    case FieldKind::Binding:
+        At<Binding>(address) = ResolveBinding(std::get<BindingValue>(e), refs);
         return;
-    }
     case FieldKind::Custom:
         field.parse(address, std::get<nlohmann::json>(e));
         return;

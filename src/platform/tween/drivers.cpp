@@ -36,7 +36,7 @@ Quat Mix(Quat a, Quat b, float t) {
 
 PathDriver::PathDriver(std::function<Vec3()> get, std::function<void(Vec3)> set, std::vector<Vec3> offsets,
                        std::vector<float> ends, bool snapping)
-    : get_(std::move(get)), set_(std::move(set)), offsets_(std::move(offsets)), ends_(std::move(ends)),
+    : FromStartDriver(std::move(get), std::move(set)), offsets_(std::move(offsets)), ends_(std::move(ends)),
       snapping_(snapping) {}
 
 void PathDriver::Apply(float fraction, const EaseSpec& e) {

@@ -59,40 +59,45 @@ private:
     bool fixedStart_ = false;
 };
 
+/// A driver that moves from the value its tween starts at (punch, shake, jump): it reads that value
+/// on the first update and has no from-form.
+class FromStartDriver : public Driver {
+public:
+    void ReadStart() final { start_ = get_(); }
+    void MakeFrom() final {}
+
+protected:
+    FromStartDriver(std::function<Vec3()> get, std::function<void(Vec3)> set)
+        : get_(std::move(get)), set_(std::move(set)) {}
+    std::function<Vec3()> get_;
+    std::function<void(Vec3)> set_;
+    Vec3 start_{0};
+};
+
 /// Through a list of offsets from the start (punch, shake): segment i runs from offset i − 1 (zero for
 /// the first) to offset i, each segment eased on its own.
-class PathDriver final : public Driver {
+class PathDriver final : public FromStartDriver {
 public:
     /// `ends` are the segments' end times as fractions of the loop, rising to 1.
     PathDriver(std::function<Vec3()> get, std::function<void(Vec3)> set, std::vector<Vec3> offsets,
                std::vector<float> ends, bool snapping);
-    void ReadStart() override { start_ = get_(); }
-    void MakeFrom() override {}
     void Apply(float fraction, const EaseSpec& e) override;
 
 private:
-    std::function<Vec3()> get_;
-    std::function<void(Vec3)> set_;
     std::vector<Vec3> offsets_;
     std::vector<float> ends_;
-    Vec3 start_{0};
     bool snapping_;
 };
 
 /// A jump: x and z straight to the end, y on arcs of the given height plus the straight rise.
-class JumpDriver final : public Driver {
+class JumpDriver final : public FromStartDriver {
 public:
     JumpDriver(std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 end, float height, int jumps)
-        : get_(std::move(get)), set_(std::move(set)), end_(end), height_(height),
+        : FromStartDriver(std::move(get), std::move(set)), end_(end), height_(height),
           jumps_(jumps < 1 ? 1 : jumps) {}
-    void ReadStart() override { start_ = get_(); }
-    void MakeFrom() override {}
     void Apply(float fraction, const EaseSpec& e) override;
 
 private:
-    std::function<Vec3()> get_;
-    std::function<void(Vec3)> set_;
-    Vec3 start_{0};
     Vec3 end_;
     float height_;
     int jumps_;

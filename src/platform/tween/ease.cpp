@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 #include <numbers>
 
 namespace sinkhole {
@@ -72,43 +74,75 @@ float InBack(float t, float s) {
     return t * t * ((s + 1) * t - s);
 }
 
-struct Named {
+float ElasticPeriod(const EaseShape& shape, float classic) {
+    return shape.period > 0 ? shape.period : classic;
+}
+
+// Every ease in the order of the enum, with its usual name and its curve on a clamped `t`.
+struct EaseEntry {
     Ease ease;
     const char* name;
+    float (*curve)(float t, const EaseShape& shape);
 };
-constexpr Named kNames[] = {
-    {Ease::Linear, "Linear"},
-    {Ease::InSine, "InSine"},
-    {Ease::OutSine, "OutSine"},
-    {Ease::InOutSine, "InOutSine"},
-    {Ease::InQuad, "InQuad"},
-    {Ease::OutQuad, "OutQuad"},
-    {Ease::InOutQuad, "InOutQuad"},
-    {Ease::InCubic, "InCubic"},
-    {Ease::OutCubic, "OutCubic"},
-    {Ease::InOutCubic, "InOutCubic"},
-    {Ease::InQuart, "InQuart"},
-    {Ease::OutQuart, "OutQuart"},
-    {Ease::InOutQuart, "InOutQuart"},
-    {Ease::InQuint, "InQuint"},
-    {Ease::OutQuint, "OutQuint"},
-    {Ease::InOutQuint, "InOutQuint"},
-    {Ease::InExpo, "InExpo"},
-    {Ease::OutExpo, "OutExpo"},
-    {Ease::InOutExpo, "InOutExpo"},
-    {Ease::InCirc, "InCirc"},
-    {Ease::OutCirc, "OutCirc"},
-    {Ease::InOutCirc, "InOutCirc"},
-    {Ease::InElastic, "InElastic"},
-    {Ease::OutElastic, "OutElastic"},
-    {Ease::InOutElastic, "InOutElastic"},
-    {Ease::InBack, "InBack"},
-    {Ease::OutBack, "OutBack"},
-    {Ease::InOutBack, "InOutBack"},
-    {Ease::InBounce, "InBounce"},
-    {Ease::OutBounce, "OutBounce"},
-    {Ease::InOutBounce, "InOutBounce"},
+constexpr EaseEntry kEases[] = {
+    {Ease::Linear, "Linear", [](float t, const EaseShape&) { return t; }},
+    {Ease::InSine, "InSine", [](float t, const EaseShape&) { return InSine(t); }},
+    {Ease::OutSine, "OutSine", [](float t, const EaseShape&) { return std::sin(t * kPi / 2); }},
+    {Ease::InOutSine, "InOutSine", [](float t, const EaseShape&) { return -(std::cos(kPi * t) - 1) / 2; }},
+    {Ease::InQuad, "InQuad", [](float t, const EaseShape&) { return InQuad(t); }},
+    {Ease::OutQuad, "OutQuad", [](float t, const EaseShape&) { return Out(InQuad, t); }},
+    {Ease::InOutQuad, "InOutQuad", [](float t, const EaseShape&) { return InOut(InQuad, t); }},
+    {Ease::InCubic, "InCubic", [](float t, const EaseShape&) { return InCubic(t); }},
+    {Ease::OutCubic, "OutCubic", [](float t, const EaseShape&) { return Out(InCubic, t); }},
+    {Ease::InOutCubic, "InOutCubic", [](float t, const EaseShape&) { return InOut(InCubic, t); }},
+    {Ease::InQuart, "InQuart", [](float t, const EaseShape&) { return InQuart(t); }},
+    {Ease::OutQuart, "OutQuart", [](float t, const EaseShape&) { return Out(InQuart, t); }},
+    {Ease::InOutQuart, "InOutQuart", [](float t, const EaseShape&) { return InOut(InQuart, t); }},
+    {Ease::InQuint, "InQuint", [](float t, const EaseShape&) { return InQuint(t); }},
+    {Ease::OutQuint, "OutQuint", [](float t, const EaseShape&) { return Out(InQuint, t); }},
+    {Ease::InOutQuint, "InOutQuint", [](float t, const EaseShape&) { return InOut(InQuint, t); }},
+    {Ease::InExpo, "InExpo", [](float t, const EaseShape&) { return InExpo(t); }},
+    {Ease::OutExpo, "OutExpo",
+     [](float t, const EaseShape&) { return t >= 1 ? 1 : 1 - std::pow(2.0f, -10 * t); }},
+    {Ease::InOutExpo, "InOutExpo",
+     [](float t, const EaseShape&) { return t <= 0 || t >= 1 ? t : InOut(InExpo, t); }},
+    {Ease::InCirc, "InCirc", [](float t, const EaseShape&) { return InCirc(t); }},
+    {Ease::OutCirc, "OutCirc", [](float t, const EaseShape&) { return Out(InCirc, t); }},
+    {Ease::InOutCirc, "InOutCirc", [](float t, const EaseShape&) { return InOut(InCirc, t); }},
+    {Ease::InElastic, "InElastic",
+     [](float t, const EaseShape& shape) {
+         return ElasticIn(t, shape.amplitude, ElasticPeriod(shape, 0.3f));
+     }},
+    {Ease::OutElastic, "OutElastic",
+     [](float t, const EaseShape& shape) {
+         return 1 - ElasticIn(1 - t, shape.amplitude, ElasticPeriod(shape, 0.3f));
+     }},
+    {Ease::InOutElastic, "InOutElastic",
+     [](float t, const EaseShape& shape) {
+         const float p = ElasticPeriod(shape, 0.45f);
+         return t < 0.5f ? ElasticIn(2 * t, shape.amplitude, p) / 2
+                         : 1 - ElasticIn(2 - 2 * t, shape.amplitude, p) / 2;
+     }},
+    {Ease::InBack, "InBack", [](float t, const EaseShape& shape) { return InBack(t, shape.overshoot); }},
+    {Ease::OutBack, "OutBack",
+     [](float t, const EaseShape& shape) { return 1 - InBack(1 - t, shape.overshoot); }},
+    {Ease::InOutBack, "InOutBack",
+     [](float t, const EaseShape& shape) {
+         const float s = shape.overshoot * 1.525f;
+         return t < 0.5f ? InBack(2 * t, s) / 2 : 1 - InBack(2 - 2 * t, s) / 2;
+     }},
+    {Ease::InBounce, "InBounce", [](float t, const EaseShape&) { return InBounce(t); }},
+    {Ease::OutBounce, "OutBounce", [](float t, const EaseShape&) { return OutBounce(t); }},
+    {Ease::InOutBounce, "InOutBounce", [](float t, const EaseShape&) { return InOut(InBounce, t); }},
 };
+
+constexpr bool InEnumOrder() {
+    for (size_t i = 0; i < std::size(kEases); ++i)
+        if (static_cast<size_t>(kEases[i].ease) != i) return false;
+    return true;
+}
+static_assert(InEnumOrder() && std::size(kEases) == static_cast<size_t>(Ease::InOutBounce) + 1,
+              "kEases lists every ease once, in the order of the enum");
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -122,82 +156,13 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 } // namespace
 
 float EvaluateEase(Ease ease, float t, const EaseShape& shape) {
+    const auto index = static_cast<size_t>(ease);
     t = std::clamp(t, 0.0f, 1.0f);
-    switch (ease) {
-    case Ease::Linear:
-        return t;
-    case Ease::InSine:
-        return InSine(t);
-    case Ease::OutSine:
-        return std::sin(t * kPi / 2);
-    case Ease::InOutSine:
-        return -(std::cos(kPi * t) - 1) / 2;
-    case Ease::InQuad:
-        return InQuad(t);
-    case Ease::OutQuad:
-        return Out(InQuad, t);
-    case Ease::InOutQuad:
-        return InOut(InQuad, t);
-    case Ease::InCubic:
-        return InCubic(t);
-    case Ease::OutCubic:
-        return Out(InCubic, t);
-    case Ease::InOutCubic:
-        return InOut(InCubic, t);
-    case Ease::InQuart:
-        return InQuart(t);
-    case Ease::OutQuart:
-        return Out(InQuart, t);
-    case Ease::InOutQuart:
-        return InOut(InQuart, t);
-    case Ease::InQuint:
-        return InQuint(t);
-    case Ease::OutQuint:
-        return Out(InQuint, t);
-    case Ease::InOutQuint:
-        return InOut(InQuint, t);
-    case Ease::InExpo:
-        return InExpo(t);
-    case Ease::OutExpo:
-        return t >= 1 ? 1 : 1 - std::pow(2.0f, -10 * t);
-    case Ease::InOutExpo:
-        if (t <= 0 || t >= 1) return t;
-        return InOut(InExpo, t);
-    case Ease::InCirc:
-        return InCirc(t);
-    case Ease::OutCirc:
-        return Out(InCirc, t);
-    case Ease::InOutCirc:
-        return InOut(InCirc, t);
-    case Ease::InElastic:
-        return ElasticIn(t, shape.amplitude, shape.period > 0 ? shape.period : 0.3f);
-    case Ease::OutElastic:
-        return 1 - ElasticIn(1 - t, shape.amplitude, shape.period > 0 ? shape.period : 0.3f);
-    case Ease::InOutElastic: {
-        const float p = shape.period > 0 ? shape.period : 0.45f;
-        return t < 0.5f ? ElasticIn(2 * t, shape.amplitude, p) / 2
-                        : 1 - ElasticIn(2 - 2 * t, shape.amplitude, p) / 2;
-    }
-    case Ease::InBack:
-        return InBack(t, shape.overshoot);
-    case Ease::OutBack:
-        return 1 - InBack(1 - t, shape.overshoot);
-    case Ease::InOutBack: {
-        const float s = shape.overshoot * 1.525f;
-        return t < 0.5f ? InBack(2 * t, s) / 2 : 1 - InBack(2 - 2 * t, s) / 2;
-    }
-    case Ease::InBounce:
-        return InBounce(t);
-    case Ease::OutBounce:
-        return OutBounce(t);
-    case Ease::InOutBounce:
-        return InOut(InBounce, t);
-    }
-    return t;
+    return index < std::size(kEases) ? kEases[index].curve(t, shape) : t;
 }
 
 bool TryEaseFromName(std::string_view name, Ease& out) {
-    for (const Named& n : kNames)
+    for (const EaseEntry& n : kEases)
         if (SameIgnoringCase(n.name, name)) {
             out = n.ease;
             return true;
@@ -212,9 +177,8 @@ Ease EaseFromName(std::string_view name) {
 }
 
 const char* EaseName(Ease ease) {
-    for (const Named& n : kNames)
-        if (n.ease == ease) return n.name;
-    return "OutQuad";
+    const auto index = static_cast<size_t>(ease);
+    return index < std::size(kEases) ? kEases[index].name : "OutQuad";
 }
 
 } // namespace sinkhole

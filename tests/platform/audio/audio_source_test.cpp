@@ -19,18 +19,7 @@ struct AudioFixture {
         s.clip = clip;
         return s;
     }
-    /// The sound events as "source action clip" lines, with " muted" when marked so.
-    std::vector<std::string> Sounds() const {
-        std::vector<std::string> out;
-        for (const RunEvent& e : t.events.OfType("sound")) {
-            std::string line = e.fields["source"].get<std::string>() + " " +
-                               e.fields["action"].get<std::string>() + " " +
-                               e.fields["clip"].get<std::string>();
-            if (e.fields.contains("muted")) line += e.fields["muted"].get<bool>() ? " muted" : " muted=false";
-            out.push_back(line);
-        }
-        return out;
-    }
+    std::vector<std::string> Sounds() const { return t.Sounds(); }
 };
 using Lines = std::vector<std::string>;
 
