@@ -179,8 +179,22 @@ void Autopilot::LookAhead(const game_view::Runner& runner) {
     }
 }
 
-float Autopilot::ChooseTarget(std::vector<Sighting>& seen, float x, float clamp, float holeRadius,
-                              float forwardSpeed, float sideSpeed) {
+namespace {
+// The first index in [from, to) where `holds` turns true, for a test that stays true once it is.
+template <class Test> int FirstTrue(int from, int to, Test&& holds) {
+    while (from < to) {
+        const int mid = from + (to - from) / 2;
+        if (holds(mid))
+            to = mid;
+        else
+            from = mid + 1;
+    }
+    return from;
+}
+
+} // namespace
+
+void Autopilot::TimeSightings(std::vector<Sighting>& seen, float holeRadius, float forwardSpeed) {
     const float speed = std::max(forwardSpeed, 0.1f);
     for (Sighting& s : seen) {
         if (s.wanted) {
@@ -197,6 +211,11 @@ float Autopilot::ChooseTarget(std::vector<Sighting>& seen, float x, float clamp,
         s.reach = kMouthHalfWidth * holeRadius + s.radius + kHazardMargin;
         s.weight = (s.deadly ? kHazardWeight : kShunWeight * s.worth) * Weight(s.ahead);
     }
+}
+
+float Autopilot::ChooseTarget(std::vector<Sighting>& seen, float x, float clamp, float holeRadius,
+                              float forwardSpeed, float sideSpeed) {
+    TimeSightings(seen, holeRadius, forwardSpeed);
     // Where the runner is t seconds from now, heading for c at its sideways speed.
     auto at = [&](float c, float t) { return x + std::clamp(c - x, -sideSpeed * t, sideSpeed * t); };
     // Candidate -1 is staying where it is; the rest cover the road evenly. Each one's score sits at
@@ -206,25 +225,14 @@ float Autopilot::ChooseTarget(std::vector<Sighting>& seen, float x, float clamp,
     scores_.resize(static_cast<size_t>(steps) + 2);
     for (int i = -1; i <= steps; ++i)
         scores_[i + 1] = -kMoveCost * std::fabs(place(i) - x);
-    // The first index in [from, to) where `holds` turns true, for a test that stays true once it is.
-    const auto firstTrue = [](int from, int to, auto&& holds) {
-        while (from < to) {
-            const int mid = from + (to - from) / 2;
-            if (holds(mid))
-                to = mid;
-            else
-                from = mid + 1;
-        }
-        return from;
-    };
     for (const Sighting& s : seen) {
         if (s.wanted) {
             // It is taken where |side - at| < reach. `at` grows with the candidate's place, so the
             // places across the road that take it are one run of them, found by halving.
             const auto gap = [&](int i) { return s.side - at(place(i), s.meetTime); };
             if (std::fabs(gap(-1)) < s.reach) scores_[0] += s.weight;
-            const int first = firstTrue(0, steps + 1, [&](int i) { return gap(i) < s.reach; });
-            const int end = firstTrue(first, steps + 1, [&](int i) { return !(gap(i) > -s.reach); });
+            const int first = FirstTrue(0, steps + 1, [&](int i) { return gap(i) < s.reach; });
+            const int end = FirstTrue(first, steps + 1, [&](int i) { return !(gap(i) > -s.reach); });
             for (int i = first; i < end; ++i)
                 scores_[i + 1] += s.weight;
             continue;
@@ -243,9 +251,9 @@ float Autopilot::ChooseTarget(std::vector<Sighting>& seen, float x, float clamp,
             if (closest < s.reach) scores_[i + 1] -= s.weight * (2 - closest / s.reach);
         };
         penalise(-1);
-        const int first = firstTrue(0, steps + 1, [&](int i) { return s.side - sweep(i).second < s.reach; });
+        const int first = FirstTrue(0, steps + 1, [&](int i) { return s.side - sweep(i).second < s.reach; });
         const int end =
-            firstTrue(first, steps + 1, [&](int i) { return !(sweep(i).first - s.side < s.reach); });
+            FirstTrue(first, steps + 1, [&](int i) { return !(sweep(i).first - s.side < s.reach); });
         for (int i = first; i < end; ++i)
             penalise(i);
     }

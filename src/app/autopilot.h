@@ -42,6 +42,8 @@ private:
         float passFrom = 0, passTo = 0; ///< a hazard: seconds it runs alongside the hole's mouth
         float reach = 0;                ///< how near the hole's middle may come across the road
     };
+    /// Works out each sighting's weight, reach and times against the hole's size and the road's speed.
+    static void TimeSightings(std::vector<Sighting>& seen, float holeRadius, float forwardSpeed);
     /// The place across the road (within ±`clamp`) to head for, given the player's place `x`, the
     /// hole's radius, the road's speed and the bot's sideways speed (both units per second).
     float ChooseTarget(std::vector<Sighting>& seen, float x, float clamp, float holeRadius,
