@@ -50,8 +50,15 @@ void Ui::Layout() const {
         if (parent && parent->gameObject().GetComponentInParent<Canvas>()) continue;
         ordered_.push_back(c);
     }
-    std::stable_sort(ordered_.begin(), ordered_.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    // A stable insertion sort: a handful of canvases, and std::stable_sort takes a buffer from the
+    // heap on every call.
+    for (size_t i = 1; i < ordered_.size(); ++i) {
+        Canvas* c = ordered_[i];
+        size_t j = i;
+        for (; j > 0 && c->sortOrder < ordered_[j - 1]->sortOrder; --j)
+            ordered_[j] = ordered_[j - 1];
+        ordered_[j] = c;
+    }
 
     const Vec2 screen(static_cast<float>(input_.screenWidth()), static_cast<float>(input_.screenHeight()));
     for (Canvas* c : ordered_) {

@@ -229,6 +229,24 @@ TEST_F(Ui, PressGoesToTheTopmostTarget) {
     EXPECT_EQ(counter.clicks, 1);
 }
 
+TEST_F(Ui, CanvasesLayOutInSortOrderThenInTheOrderTheyWereEnabled) {
+    // The fixture's canvas (order 0) is enabled first.
+    std::vector<const Canvas*> want(5);
+    const int orders[] = {2, 0, -1, 2};
+    const size_t places[] = {3, 2, 0, 4};
+    want[1] = &canvas;
+    for (size_t i = 0; i < 4; ++i) {
+        Canvas& c = world.CreateObject("Canvas").AddComponent<Canvas>();
+        c.sortOrder = orders[i];
+        want[places[i]] = &c;
+    }
+    ui.Layout();
+    std::vector<const Canvas*> got;
+    for (const UiElement& e : ui.elements())
+        got.push_back(e.canvas);
+    EXPECT_EQ(got, want);
+}
+
 TEST_F(Ui, ClickPointOfActiveElementsOnly) {
     ClickCounter& counter = Counter();
     Button& button = CenterButton(counter);
