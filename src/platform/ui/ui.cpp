@@ -11,6 +11,10 @@ namespace sinkhole {
 Ui::Ui(Input& input) : input_(input) {
     canvases_.reserve(8);
     elements_.reserve(64);
+    seen_.reserve(64);
+    seenNext_.reserve(64);
+    seenComponents_.reserve(256);
+    seenComponentsNext_.reserve(256);
 }
 
 // --- registration ----------------------------------------------------------------------------------
@@ -36,6 +40,8 @@ void Ui::Layout() const {
     std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
     ordered_.clear();
     elements_.clear();
+    seenNext_.clear();
+    seenComponentsNext_.clear();
     for (const Ref<Canvas>& ref : canvases_) {
         Canvas* c = ref.get();
         if (!c->isActiveAndEnabled()) continue;
@@ -44,8 +50,15 @@ void Ui::Layout() const {
         if (parent && parent->gameObject().GetComponentInParent<Canvas>()) continue;
         ordered_.push_back(c);
     }
-    std::stable_sort(ordered_.begin(), ordered_.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    // A stable insertion sort: a handful of canvases, and std::stable_sort takes a buffer from the
+    // heap on every call.
+    for (size_t i = 1; i < ordered_.size(); ++i) {
+        Canvas* c = ordered_[i];
+        size_t j = i;
+        for (; j > 0 && c->sortOrder < ordered_[j - 1]->sortOrder; --j)
+            ordered_[j] = ordered_[j - 1];
+        ordered_[j] = c;
+    }
 
     const Vec2 screen(static_cast<float>(input_.screenWidth()), static_cast<float>(input_.screenHeight()));
     for (Canvas* c : ordered_) {
@@ -54,12 +67,42 @@ void Ui::Layout() const {
         const Mapping root{Vec2(c->scaleFactor_), Vec2(0)};
         LayoutTree(c->gameObject(), *c, Vec2(0), screen / c->scaleFactor_, root, true);
     }
+    seen_.swap(seenNext_);
+    seenComponents_.swap(seenComponentsNext_);
+}
+
+Ui::PartsSeen Ui::PartsOf(const GameObject& object, size_t index) const {
+    // Handles are never reused, so the same object with the same component handles in the same
+    // order carries the same components, and the search would find what it found before.
+    const auto& components = object.components();
+    const PartsSeen* last = index < seen_.size() ? &seen_[index] : nullptr;
+    bool same = last && last->object == object.handle() && last->componentCount == components.size();
+    for (size_t i = 0; same && i < components.size(); ++i)
+        same = seenComponents_[last->firstComponent + i] == components[i]->handle();
+
+    PartsSeen parts;
+    if (same) {
+        parts = *last;
+    } else {
+        parts.object = object.handle();
+        parts.componentCount = static_cast<uint32_t>(components.size());
+        parts.layout = object.GetComponent<UIRect>();
+        parts.image = object.GetComponent<Image>();
+        parts.text = object.GetComponent<Text>();
+        parts.button = object.GetComponent<Button>();
+    }
+    parts.firstComponent = static_cast<uint32_t>(seenComponentsNext_.size());
+    for (const auto& c : components)
+        seenComponentsNext_.push_back(c->handle());
+    seenNext_.push_back(parts);
+    return parts;
 }
 
 void Ui::LayoutTree(GameObject& object, const Canvas& canvas, Vec2 parentMin, Vec2 parentMax,
                     Mapping parentMap, bool isCanvasRoot) const {
     if (!object.activeInHierarchy()) return;
-    UIRect* layout = isCanvasRoot ? nullptr : object.GetComponent<UIRect>();
+    const PartsSeen parts = PartsOf(object, elements_.size());
+    UIRect* layout = isCanvasRoot ? nullptr : parts.layout;
     // An object without its own rectangle fills its parent's, scaling about its centre.
     Vec2 anchorMin(0), anchorMax(1), pivot(0.5f), anchored(0), sizeDelta(0);
     if (layout) {
@@ -91,10 +134,9 @@ void Ui::LayoutTree(GameObject& object, const Canvas& canvas, Vec2 parentMin, Ve
     e.object = &object;
     e.canvas = &canvas;
     e.layout = layout;
-    e.image = object.GetComponent<Image>();
-    e.text = object.GetComponent<Text>();
-    if (e.text && e.text->worldSpace) e.text = nullptr;
-    e.button = object.GetComponent<Button>();
+    e.image = parts.image;
+    e.text = parts.text && !parts.text->worldSpace ? parts.text : nullptr;
+    e.button = parts.button;
     const Vec2 a = map.Apply(min), b = map.Apply(max);
     e.rect = {glm::min(a, b), glm::max(a, b)};
     e.scale = glm::abs(map.scale);
@@ -123,8 +165,8 @@ Button* Ui::ButtonAt(Vec2 p) const {
     // The press goes up the hierarchy to the nearest enabled button, within the hit's canvas.
     const GameObject& canvasObject = hit->canvas->gameObject();
     for (const Transform* t = &hit->object->transform(); t; t = t->parent()) {
-        for (Button* b : t->gameObject().GetComponents<Button>())
-            if (b->enabled()) return b;
+        for (const auto& c : t->gameObject().components())
+            if (auto* b = dynamic_cast<Button*>(c.get()); b && b->enabled()) return b;
         if (&t->gameObject() == &canvasObject) break;
     }
     return nullptr;

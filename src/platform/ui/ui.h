@@ -86,8 +86,23 @@ private:
         Vec2 scale{1}, offset{0};
         Vec2 Apply(Vec2 p) const { return p * scale + offset; }
     };
+    /// The interface components of one laid-out object as the last layout found them, with the
+    /// handles of every component the object carried then: a layout searches an object's components
+    /// again only when the object at that place of the layout, or its list of components, changed.
+    struct PartsSeen {
+        HandleId object;
+        uint32_t firstComponent = 0; ///< into the matching list of component handles
+        uint32_t componentCount = 0;
+        UIRect* layout = nullptr;
+        Image* image = nullptr;
+        Text* text = nullptr;
+        Button* button = nullptr;
+    };
     void LayoutTree(GameObject& object, const Canvas& canvas, Vec2 parentMin, Vec2 parentMax,
                     Mapping parentMap, bool isCanvasRoot) const;
+    /// The parts of the object that goes to `index` of this layout's elements, from the last layout
+    /// when they still hold; records them for the next layout.
+    PartsSeen PartsOf(const GameObject& object, size_t index) const;
     void Click(Button& button);
     /// The button that takes a press at `p`: the topmost element under it that takes the pointer,
     /// then its own button or the nearest one among its ancestors on the same canvas.
@@ -98,6 +113,9 @@ private:
     mutable std::vector<Ref<Canvas>> canvases_;
     mutable std::vector<Canvas*> ordered_;
     mutable std::vector<UiElement> elements_;
+    // The last layout's parts, by element index, and this layout's (swapped at its end).
+    mutable std::vector<PartsSeen> seen_, seenNext_;
+    mutable std::vector<HandleId> seenComponents_, seenComponentsNext_;
     std::vector<Ref<Text>> texts_;
     Ref<Button> pressed_;
     std::vector<int> controlTouches_; ///< finger ids of touches that began over a control

@@ -229,6 +229,24 @@ TEST_F(Ui, PressGoesToTheTopmostTarget) {
     EXPECT_EQ(counter.clicks, 1);
 }
 
+TEST_F(Ui, CanvasesLayOutInSortOrderThenInTheOrderTheyWereEnabled) {
+    // The fixture's canvas (order 0) is enabled first.
+    std::vector<const Canvas*> want(5);
+    const int orders[] = {2, 0, -1, 2};
+    const size_t places[] = {3, 2, 0, 4};
+    want[1] = &canvas;
+    for (size_t i = 0; i < 4; ++i) {
+        Canvas& c = world.CreateObject("Canvas").AddComponent<Canvas>();
+        c.sortOrder = orders[i];
+        want[places[i]] = &c;
+    }
+    ui.Layout();
+    std::vector<const Canvas*> got;
+    for (const UiElement& e : ui.elements())
+        got.push_back(e.canvas);
+    EXPECT_EQ(got, want);
+}
+
 TEST_F(Ui, ClickPointOfActiveElementsOnly) {
     ClickCounter& counter = Counter();
     Button& button = CenterButton(counter);
@@ -243,6 +261,57 @@ TEST_F(Ui, ClickPointOfActiveElementsOnly) {
     EXPECT_EQ(ui.ClickPoint("Next"), std::optional<Vec2>(Vec2(250, 350)));
     button.gameObject().SetActive(false);
     EXPECT_EQ(ui.ClickPoint("Play"), std::nullopt);
+}
+
+TEST_F(Ui, LayoutFollowsComponentsAndObjectsChangedBetweenLayouts) {
+    // Layouts remember each object's interface components; every change to an object's components,
+    // or to which object stands at a place of the layout, must show in the next layout.
+    GameObject& a = Rect("A", Vec2(0), Vec2(0), Vec2(0), Vec2(0), Vec2(100, 100));
+    GameObject& b = Rect("B", Vec2(1), Vec2(1), Vec2(1), Vec2(0), Vec2(100, 100));
+    GameObject& c = Rect("C", Vec2(0, 1), Vec2(0, 1), Vec2(0, 1), Vec2(0), Vec2(100, 100));
+    GameObject& d = Rect("D", Vec2(1, 0), Vec2(1, 0), Vec2(1, 0), Vec2(0), Vec2(100, 100));
+    d.AddComponent<Image>();
+    GameObject* fresh = nullptr;
+    struct Row {
+        const char* why;
+        std::function<void()> change;
+        Vec2 probe;
+        bool over;
+    };
+    const Row rows[] = {
+        {"plain rects", [] {}, {50, 50}, false},
+        {"an image added", [&] { a.AddComponent<Image>(); }, {50, 50}, true},
+        {"the image destroyed", [&] { world.Destroy(*a.GetComponent<Image>()); }, {50, 50}, false},
+        // As many components as while it had the image, in the same order of kinds.
+        {"a text in its place", [&] { a.AddComponent<Text>(); }, {50, 50}, true},
+        {"a world-space text", [&] { a.GetComponent<Text>()->worldSpace = true; }, {50, 50}, false},
+        {"the last object destroyed", [&] { world.Destroy(d); }, {1030, 50}, false},
+        // Last in the layout too, where the destroyed object stood.
+        {"a new object in its place",
+         [&] { fresh = &Rect("Fresh", Vec2(1, 0), Vec2(1, 0), Vec2(1, 0), Vec2(0), Vec2(100, 100)); },
+         {1030, 50},
+         false},
+        {"a button on it", [&] { fresh->AddComponent<Button>(); }, {1030, 50}, true},
+        {"b moved under c", [&] { b.transform().SetParent(&c.transform(), false); }, {50, 1870}, false},
+        {"b gets an image", [&] { b.AddComponent<Image>(); }, {50, 1870}, true},
+        {"c inactive", [&] { c.SetActive(false); }, {50, 1870}, false},
+        {"c active again", [&] { c.SetActive(true); }, {50, 1870}, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        r.change();
+        in.PointerMove(r.probe);
+        Frame();
+        EXPECT_EQ(ui.IsPointerOverGameObject(), r.over);
+        for (const UiElement& e : ui.elements()) {
+            SCOPED_TRACE(e.object->name());
+            const Text* text = e.object->GetComponent<Text>();
+            EXPECT_EQ(e.image, e.object->GetComponent<Image>());
+            EXPECT_EQ(e.text, text && !text->worldSpace ? text : nullptr);
+            EXPECT_EQ(e.button, e.object->GetComponent<Button>());
+            EXPECT_EQ(e.layout, e.object == &canvasObject ? nullptr : e.object->GetComponent<UIRect>());
+        }
+    }
 }
 
 TEST_F(Ui, InstallFindsCanvasesAlreadyEnabledAndSceneTypesRegister) {
