@@ -32,7 +32,9 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 }
 
 Transform::~Transform() {
-    if (listed_) std::erase(owner_->world().written_, this);
+    if (!listed_) return;
+    std::erase(owner_->world().written_, this);
+    std::erase(owner_->world().listedBelow_, this);
 }
 
 void Transform::MarkDirty() {
@@ -49,12 +51,14 @@ void Transform::MarkDirtyBelow() {
         c->MarkDirtyBelow();
 }
 
-// Every write is listed, also to a pose nobody read since the last one (which leaves the stamp).
+// Every write is listed, also to a pose nobody read since the last one (which leaves the stamp). A
+// listed transform has every watched transform below it listed too, until the list is taken.
 void Transform::ListWritten() {
-    if (watchers_ > 0 && !listed_) {
-        listed_ = true;
-        owner_->world().written_.push_back(this);
-    }
+    if (listed_) return;
+    listed_ = true;
+    World& world = owner_->world();
+    world.listedBelow_.push_back(this);
+    if (watchers_ > 0) world.written_.push_back(this);
     for (Transform* c : children_)
         if (c->watchedBelow_ > 0) c->ListWritten();
 }
@@ -114,6 +118,22 @@ Vec3 Transform::position() const {
 Quat Transform::rotation() const {
     UpdateWorld();
     return worldRotation_;
+}
+
+void Transform::WorldPose(Vec3& position, Quat& rotation) const {
+    if (!dirty_) {
+        position = Vec3(world_[3]);
+        rotation = worldRotation_;
+    } else if (!parent_) {
+        position = localPosition_;
+        rotation = localRotation_;
+    } else {
+        // The last column of parent * local (UpdateWorld), summed in the same order.
+        parent_->UpdateWorld();
+        const Mat4& p = parent_->world_;
+        position = Vec3(p[0] * localPosition_.x + p[1] * localPosition_.y + p[2] * localPosition_.z + p[3]);
+        rotation = parent_->worldRotation_ * localRotation_;
+    }
 }
 
 Vec3 Transform::lossyScale() const {

@@ -50,6 +50,9 @@ public:
 
     Vec3 position() const;
     Quat rotation() const;
+    /// `position()` and `rotation()` bit for bit, without building this transform's own world matrix
+    /// (only its ancestors'), for systems that read many poses nobody else reads (the physics).
+    void WorldPose(Vec3& position, Quat& rotation) const;
     Vec3 eulerAngles() const { return EulerFromQuat(rotation()); }
     /// Approximate world scale (exact without rotated non-uniform parents).
     Vec3 lossyScale() const;
@@ -101,7 +104,7 @@ private:
     mutable Mat4 world_{1};
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable bool dirty_ = false;
-    bool listed_ = false;       ///< in the world's list of written transforms
+    bool listed_ = false;       ///< it and every watched transform below it are listed as written
     uint32_t watchers_ = 0;     ///< Watch calls on this transform
     uint32_t watchedBelow_ = 0; ///< watchers of this transform and of all its descendants
     uint64_t changeStamp_ = 0;

@@ -201,8 +201,10 @@ private:
         return id;
     }
 
-    std::vector<Transform*>
-        written_; ///< watched transforms written since the last take (before objects_: they outlive it)
+    // Watched transforms written since the last take, and every transform marked listed (these two
+    // come before objects_, which is destroyed first).
+    std::vector<Transform*> written_;
+    std::vector<Transform*> listedBelow_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
     std::vector<Component*> pendingStarts_;

@@ -9,10 +9,11 @@
 namespace sinkhole::physics {
 namespace {
 
-// A root's world pose is its local one, bit for bit: no world matrix need be built for it.
 btTransform PoseOf(const Transform& t) {
-    if (!t.parent()) return ToBt(t.localPosition(), t.localRotation());
-    return ToBt(t.position(), t.rotation());
+    Vec3 p;
+    Quat q;
+    t.WorldPose(p, q);
+    return ToBt(p, q);
 }
 
 // Within a micrometre and a few microradians. Rotations compare by their quaternions (q and -q are
@@ -152,8 +153,10 @@ void Simulation::SyncWatched(ColliderState& s) {
         s.shapeDirty = structureDirty_ = true;
         return;
     }
-    const Quat q = s.transform->rotation();
-    const btTransform world = ToBt(s.transform->position() + q * (s.collider->center() * s.seenScale), q);
+    Vec3 p;
+    Quat q;
+    s.transform->WorldPose(p, q);
+    const btTransform world = ToBt(p + q * (s.collider->center() * s.seenScale), q);
     if (!s.body) {
         if (SamePose(world, s.ownObject->getWorldTransform())) return;
         s.ownObject->setWorldTransform(world);
