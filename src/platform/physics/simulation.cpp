@@ -591,6 +591,8 @@ void Simulation::ApplyChanges() {
         kinematic_.clear();
         for (auto& b : bodies_) {
             if (b->kinematic) kinematic_.push_back(b.get());
+            const auto on = bodiesOn_.find(b->transform);
+            b->alone = on != bodiesOn_.end() && on->second == 1;
             b->depth = 0;
             for (const Transform* p = b->transform->parent(); p; p = p->parent())
                 ++b->depth;

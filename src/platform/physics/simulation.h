@@ -92,6 +92,7 @@ struct BodyState {
     bool written = false;     ///< its transform was written since the physics last followed it
     bool visitQueued = false; ///< in the simulation's list of bodies to look at before the step
     bool writingBack = false; ///< its pose is being written back in this step (WriteBack)
+    bool alone = false;       ///< the only body on its transform (drawn up with the write order)
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btSphereShape> placeholder;

@@ -87,7 +87,15 @@ void Simulation::SyncFromTransforms() {
 
 void Simulation::CollectWritten(bool skipOwnWrites) {
     world_.TakeWrittenTransforms(written_);
+    size_t own = 0;
     for (const Transform* t : written_) {
+        // The write-back lists the bodies it writes in its order: those alone on their transforms
+        // need no look-up (nothing else follows that transform).
+        if (skipOwnWrites && own < writtenBack_.size() && writtenBack_[own]->transform == t &&
+            writtenBack_[own]->alone) {
+            ++own;
+            continue;
+        }
         const auto it = watchers_.find(t);
         if (it == watchers_.end()) continue;
         for (BodyState* b : it->second.bodies) {
