@@ -32,9 +32,8 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 }
 
 Transform::~Transform() {
-    if (!listed_) return;
-    std::erase(owner_->world().written_, this);
-    std::erase(owner_->world().listedBelow_, this);
+    World& world = owner_->world();
+    if (listedAt_ == world.takes_) std::erase(world.written_, this);
 }
 
 void Transform::MarkDirty() {
@@ -52,12 +51,12 @@ void Transform::MarkDirtyBelow() {
 }
 
 // Every write is listed, also to a pose nobody read since the last one (which leaves the stamp). A
-// listed transform has every watched transform below it listed too, until the list is taken.
+// listed transform has every watched transform below it listed too, until the list is taken (which
+// counts a take, so that no flag need be cleared).
 void Transform::ListWritten() {
-    if (listed_) return;
-    listed_ = true;
     World& world = owner_->world();
-    world.listedBelow_.push_back(this);
+    if (listedAt_ == world.takes_) return;
+    listedAt_ = world.takes_;
     if (watchers_ > 0) world.written_.push_back(this);
     for (Transform* c : children_)
         if (c->watchedBelow_ > 0) c->ListWritten();

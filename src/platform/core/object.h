@@ -104,10 +104,12 @@ private:
     mutable Mat4 world_{1};
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable bool dirty_ = false;
-    bool listed_ = false;       ///< it and every watched transform below it are listed as written
     uint32_t watchers_ = 0;     ///< Watch calls on this transform
     uint32_t watchedBelow_ = 0; ///< watchers of this transform and of all its descendants
     uint64_t changeStamp_ = 0;
+    /// The world's take of written transforms in which it and every watched transform below it were
+    /// listed (`World::takes_`): listed now while the two are equal.
+    uint64_t listedAt_ = 0;
 };
 
 class GameObject {

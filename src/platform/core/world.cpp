@@ -130,9 +130,7 @@ GameObject& World::CreateObject(std::string name, Transform* parent) {
 void World::TakeWrittenTransforms(std::vector<Transform*>& out) {
     out.clear();
     out.swap(written_);
-    for (Transform* t : listedBelow_)
-        t->listed_ = false;
-    listedBelow_.clear();
+    ++takes_;
 }
 
 GameObject* World::Find(std::string_view name) const {

@@ -201,10 +201,10 @@ private:
         return id;
     }
 
-    // Watched transforms written since the last take, and every transform marked listed (these two
-    // come before objects_, which is destroyed first).
+    // Watched transforms written since the last take (before objects_, which is destroyed first),
+    // and how many takes there have been, counting from 1 (Transform::listedAt_).
     std::vector<Transform*> written_;
-    std::vector<Transform*> listedBelow_;
+    uint64_t takes_ = 1;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
     std::vector<Component*> pendingStarts_;
