@@ -14,7 +14,8 @@ uint64_t g_changeStamp = 0;
 
 Transform& Transform::root() {
     Transform* t = this;
-    while (t->parent_) t = t->parent_;
+    while (t->parent_)
+        t = t->parent_;
     return *t;
 }
 
@@ -30,12 +31,52 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
     return false;
 }
 
+Transform::~Transform() {
+    World& world = owner_->world();
+    if (listedAt_ == world.takes_) std::erase(world.written_, this);
+}
+
 void Transform::MarkDirty() {
+    if (watchedBelow_ > 0) ListWritten();
+    MarkDirtyBelow();
+}
+
+void Transform::MarkDirtyBelow() {
     // A dirty transform has dirty descendants already, and nobody has read its pose since.
     if (dirty_) return;
     dirty_ = true;
     changeStamp_ = ++g_changeStamp;
-    for (Transform* c : children_) c->MarkDirty();
+    for (Transform* c : children_)
+        c->MarkDirtyBelow();
+}
+
+// Every write is listed, also to a pose nobody read since the last one (which leaves the stamp). A
+// listed transform has every watched transform below it listed too, until the list is taken (which
+// counts a take, so that no flag need be cleared).
+void Transform::ListWritten() {
+    World& world = owner_->world();
+    if (listedAt_ == world.takes_) return;
+    listedAt_ = world.takes_;
+    if (watchers_ > 0) world.written_.push_back(this);
+    for (Transform* c : children_)
+        if (c->watchedBelow_ > 0) c->ListWritten();
+}
+
+void Transform::Watch() {
+    ++watchers_;
+    AddWatchedBelow(1);
+}
+
+void Transform::Unwatch() {
+    if (watchers_ == 0) return;
+    --watchers_;
+    AddWatchedBelow(-1);
+}
+
+void Transform::AddWatchedBelow(int64_t n) {
+    if (n == 0) return;
+    for (Transform* t = this; t; t = t->parent_)
+        t->watchedBelow_ = static_cast<uint32_t>(t->watchedBelow_ + n);
 }
 
 void Transform::UpdateWorld() const {
@@ -78,6 +119,22 @@ Quat Transform::rotation() const {
     return worldRotation_;
 }
 
+void Transform::WorldPose(Vec3& position, Quat& rotation) const {
+    if (!dirty_) {
+        position = Vec3(world_[3]);
+        rotation = worldRotation_;
+    } else if (!parent_) {
+        position = localPosition_;
+        rotation = localRotation_;
+    } else {
+        // The last column of parent * local (UpdateWorld), summed in the same order.
+        parent_->UpdateWorld();
+        const Mat4& p = parent_->world_;
+        position = Vec3(p[0] * localPosition_.x + p[1] * localPosition_.y + p[2] * localPosition_.z + p[3]);
+        rotation = parent_->worldRotation_ * localRotation_;
+    }
+}
+
 Vec3 Transform::lossyScale() const {
     return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
 }
@@ -87,10 +144,16 @@ const Mat4& Transform::localToWorld() const {
     return world_;
 }
 
-Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+Mat4 Transform::worldToLocal() const {
+    return glm::inverse(localToWorld());
+}
 
-Vec3 Transform::TransformPoint(Vec3 p) const { return Vec3(localToWorld() * Vec4(p, 1)); }
-Vec3 Transform::InverseTransformPoint(Vec3 p) const { return Vec3(worldToLocal() * Vec4(p, 1)); }
+Vec3 Transform::TransformPoint(Vec3 p) const {
+    return Vec3(localToWorld() * Vec4(p, 1));
+}
+Vec3 Transform::InverseTransformPoint(Vec3 p) const {
+    return Vec3(worldToLocal() * Vec4(p, 1));
+}
 
 void Transform::SetPosition(Vec3 p) {
     localPosition_ = parent_ ? Vec3(parent_->worldToLocal() * Vec4(p, 1)) : p;
@@ -115,6 +178,7 @@ void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
 
 void Transform::DetachFromParent() {
     if (!parent_) return;
+    parent_->AddWatchedBelow(-static_cast<int64_t>(watchedBelow_));
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent_ = nullptr;
@@ -137,6 +201,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent) {
         parent_ = parent;
         parent->children_.push_back(this);
+        parent->AddWatchedBelow(watchedBelow_);
     } else {
         roots.push_back(owner_);
     }
@@ -160,8 +225,10 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const bool parentActive = parent_ ? parent_->owner_->activeInHierarchy() : true;
     const bool shouldBeActive = owner_->active_ && parentActive;
     if (shouldBeActive != owner_->activeInHierarchy_) {
-        if (shouldBeActive) world.ActivateTree(*owner_);
-        else world.DeactivateTree(*owner_);
+        if (shouldBeActive)
+            world.ActivateTree(*owner_);
+        else
+            world.DeactivateTree(*owner_);
     }
 }
 
@@ -180,8 +247,10 @@ GameObject::~GameObject() {
 void GameObject::SetActive(bool active) {
     if (active_ == active) return;
     active_ = active;
-    if (active) world_->ActivateTree(*this);
-    else world_->DeactivateTree(*this);
+    if (active)
+        world_->ActivateTree(*this);
+    else
+        world_->DeactivateTree(*this);
 }
 
 Component& GameObject::AddComponent(const TypeInfo& type) {

@@ -24,6 +24,7 @@ struct TypeInfo;
 class Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
+    ~Transform();
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
@@ -49,6 +50,9 @@ public:
 
     Vec3 position() const;
     Quat rotation() const;
+    /// `position()` and `rotation()` bit for bit, without building this transform's own world matrix
+    /// (only its ancestors'), for systems that read many poses nobody else reads (the physics).
+    void WorldPose(Vec3& position, Quat& rotation) const;
     Vec3 eulerAngles() const { return EulerFromQuat(rotation()); }
     /// Approximate world scale (exact without rotated non-uniform parents).
     Vec3 lossyScale() const;
@@ -74,10 +78,20 @@ public:
     /// Systems that mirror transforms (physics, rendering) compare it with what they last saw.
     uint64_t changeStamp() const { return changeStamp_; }
 
+    /// A system that mirrors this transform (the physics) asks to hear of every write to its world
+    /// pose, its own or an ancestor's, whether or not anybody has read the pose since: the transform is
+    /// then listed once in `World::TakeWrittenTransforms` until the list is taken. Counted: every
+    /// `Watch` is matched by an `Unwatch`.
+    void Watch();
+    void Unwatch();
+
 private:
     friend class GameObject;
     friend class World;
     void MarkDirty();
+    void MarkDirtyBelow();
+    void ListWritten();
+    void AddWatchedBelow(int64_t n);
     void UpdateWorld() const;
     void DetachFromParent();
 
@@ -90,7 +104,12 @@ private:
     mutable Mat4 world_{1};
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable bool dirty_ = false;
+    uint32_t watchers_ = 0;     ///< Watch calls on this transform
+    uint32_t watchedBelow_ = 0; ///< watchers of this transform and of all its descendants
     uint64_t changeStamp_ = 0;
+    /// The world's take of written transforms in which it and every watched transform below it were
+    /// listed (`World::takes_`): listed now while the two are equal.
+    uint64_t listedAt_ = 0;
 };
 
 class GameObject {
@@ -203,4 +222,6 @@ private:
 
 #include "platform/core/reflect.h"
 
-template <class T> const sinkhole::TypeInfo& sinkhole::GameObject::TypeOf() { return sinkhole::TypeOf<T>(); }
+template <class T> const sinkhole::TypeInfo& sinkhole::GameObject::TypeOf() {
+    return sinkhole::TypeOf<T>();
+}

@@ -127,6 +127,12 @@ GameObject& World::CreateObject(std::string name, Transform* parent) {
     return ref;
 }
 
+void World::TakeWrittenTransforms(std::vector<Transform*>& out) {
+    out.clear();
+    out.swap(written_);
+    ++takes_;
+}
+
 GameObject* World::Find(std::string_view name) const {
     struct Walk {
         static GameObject* In(GameObject& o, std::string_view n) {

@@ -74,6 +74,9 @@ public:
     /// leaves its parent, keeping its world pose: it survives alone, not the rest of its old root.
     void DontDestroyOnLoad(GameObject& object);
     const std::vector<GameObject*>& roots() const { return roots_; }
+    /// The watched transforms (`Transform::Watch`) whose world pose was written since the last take,
+    /// each once, in the order of their first write; the list starts empty again.
+    void TakeWrittenTransforms(std::vector<Transform*>& out);
     /// The first active object of that name, depth first in scene order.
     GameObject* Find(std::string_view name) const;
     template <class T> T* FindObjectOfType(bool includeInactive = false) const {
@@ -198,6 +201,10 @@ private:
         return id;
     }
 
+    // Watched transforms written since the last take (before objects_, which is destroyed first),
+    // and how many takes there have been, counting from 1 (Transform::listedAt_).
+    std::vector<Transform*> written_;
+    uint64_t takes_ = 1;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
     std::vector<Component*> pendingStarts_;

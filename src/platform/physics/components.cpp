@@ -140,6 +140,7 @@ void Rigidbody::SetVelocity(Vec3 v) {
     if (!state_ || isKinematic_) return;
     state_->body->setLinearVelocity(physics::ToBt(v));
     state_->body->activate(true);
+    state_->sim.sim->Woken(*state_);
 }
 Vec3 Rigidbody::angularVelocity() const {
     return state_ ? physics::ToVec(state_->body->getAngularVelocity()) : Vec3(0);
@@ -148,6 +149,7 @@ void Rigidbody::SetAngularVelocity(Vec3 w) {
     if (!state_ || isKinematic_) return;
     state_->body->setAngularVelocity(physics::ToBt(w));
     state_->body->activate(true);
+    state_->sim.sim->Woken(*state_);
 }
 
 void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
@@ -169,6 +171,7 @@ void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
         break;
     }
     b.activate(true);
+    state_->sim.sim->Woken(*state_);
 }
 
 void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
@@ -191,6 +194,7 @@ void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
         break;
     }
     b.activate(true);
+    state_->sim.sim->Woken(*state_);
 }
 
 void Rigidbody::Sleep() {
@@ -202,7 +206,9 @@ void Rigidbody::Sleep() {
 }
 
 void Rigidbody::WakeUp() {
-    if (state_) state_->body->activate(true);
+    if (!state_) return;
+    state_->body->activate(true);
+    state_->sim.sim->Woken(*state_);
 }
 
 bool Rigidbody::IsSleeping() const {

@@ -93,6 +93,7 @@ void Simulation::UnparkNear() {
 // After the step: what moved before it (moved_) may move again in the next one.
 void Simulation::ParkFar() {
     if (!parkDistantSleepers_) return;
+    CollectWritten(false); // what the trigger callbacks wrote
     const int64_t step = stats_.steps;
     for (const auto& j : joints_)
         if (j->constraint && j->a && j->b) j->a->jointStep = j->b->jointStep = step;
@@ -110,7 +111,7 @@ void Simulation::ParkFar() {
         }
         if (++b->restingSteps < kRestingSteps) continue;
         // Anything queued for it is applied with the body in the world.
-        if (b->dead || b->shapeDirty || b->propsDirty || b->jointStep == step || TransformMoved(*b)) continue;
+        if (b->dead || b->shapeDirty || b->propsDirty || b->jointStep == step || b->written) continue;
         if (!gathered) {
             GatherLiveBoxes(2 * parkMargin_); // twice the margin: what leaves does not come back at once
             gathered = true;

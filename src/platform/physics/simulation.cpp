@@ -91,11 +91,17 @@ Simulation::~Simulation() {
     for (auto& j : joints_)
         if (j->constraint) dynamics_->removeConstraint(j->constraint.get());
     for (auto& c : colliders_) {
-        if (!c->dead && c->collider) c->collider->state_ = nullptr;
+        if (!c->dead && c->collider) {
+            c->collider->state_ = nullptr;
+            c->transform->Unwatch();
+        }
         RemoveObject(c->own);
     }
     for (auto& b : bodies_) {
-        if (!b->dead && b->rb) b->rb->state_ = nullptr;
+        if (!b->dead && b->rb) {
+            b->rb->state_ = nullptr;
+            b->transform->Unwatch();
+        }
         RemoveObject(b->sim);
     }
     for (auto& j : joints_)
@@ -114,6 +120,23 @@ void Simulation::SetGravity(Vec3 g) {
 
 // --- what the components tell ------------------------------------------------------------------------
 
+// The transform lists its writes in the world (CollectWritten) while it carries a live body or collider.
+void Simulation::Watch(Transform& t, BodyState* b, ColliderState* c) {
+    t.Watch();
+    Watchers& w = watchers_[&t];
+    if (b) w.bodies.push_back(b);
+    if (c) w.colliders.push_back(c);
+}
+
+void Simulation::Unwatch(Transform& t, BodyState* b, ColliderState* c) {
+    t.Unwatch();
+    auto it = watchers_.find(&t);
+    if (it == watchers_.end()) return;
+    std::erase(it->second.bodies, b);
+    std::erase(it->second.colliders, c);
+    if (it->second.bodies.empty() && it->second.colliders.empty()) watchers_.erase(it);
+}
+
 uint32_t Simulation::SerialOf(Collider& c) {
     if (c.serial_ == 0) c.serial_ = nextSerial_++;
     return c.serial_;
@@ -127,6 +150,8 @@ void Simulation::ColliderOn(Collider& c) {
     s->transform = &c.transform();
     s->own.sim = this;
     s->hasIgnores = ignoreCounts_.count(s->serial) > 0;
+    s->order = nextOrder_++;
+    Watch(*s->transform, nullptr, s.get());
     c.state_ = s.get();
     colliders_.push_back(std::move(s));
     structureDirty_ = true;
@@ -138,6 +163,7 @@ void Simulation::ColliderOff(Collider& c) {
     c.state_ = nullptr;
     s->dead = true;
     s->collider = nullptr;
+    Unwatch(*s->transform, nullptr, s);
     ForgetContactsOf(s);
     structureDirty_ = true;
 }
@@ -191,6 +217,8 @@ void Simulation::BodyOn(Rigidbody& rb) {
     b->body->setUserPointer(&b->sim);
     if (!allowSleeping_) b->body->forceActivationState(DISABLE_DEACTIVATION);
     rb.state_ = b.get();
+    b->order = nextOrder_++;
+    Watch(*b->transform, b.get(), nullptr);
     ApplyBodyProperties(*b);
     ++bodiesOn_[b->transform];
     MarkOwnersBelow(*b->transform);
@@ -214,6 +242,7 @@ void Simulation::BodyOff(Rigidbody& rb) {
     rb.state_ = nullptr;
     b->dead = true;
     b->rb = nullptr;
+    Unwatch(*b->transform, b, nullptr);
     if (auto it = bodiesOn_.find(b->transform); it != bodiesOn_.end() && --it->second == 0)
         bodiesOn_.erase(it);
     structureDirty_ = writeOrderDirty_ = true;
@@ -223,7 +252,8 @@ void Simulation::BodyChanged(Rigidbody& rb) {
     BodyState* b = rb.state_;
     if (!b) return;
     const bool kinematicSwitch = b->kinematic != rb.isKinematic();
-    ApplyBodyProperties(*b);
+    ApplyBodyProperties(*b); // wakes it
+    Visit(*b);
     if (kinematicSwitch) {
         b->propsDirty = true; // the broadphase group changes: re-added in the next step
         structureDirty_ = writeOrderDirty_ = true;
@@ -493,8 +523,6 @@ void Simulation::RebuildBody(BodyState& b) {
     AddObject(b.sim, b.kinematic ? kKinematicSolid : kDynamicSolid);
     if (b.fresh) b.settling = sleepAtRestFromStart_ && allowSleeping_ && !b.kinematic;
     b.fresh = false;
-    b.seenStamp = b.transform->changeStamp();
-    b.writtenUnread = false;
     for (ColliderState* t : b.triggers) {
         RemoveObject(t->own);
         PlaceOwnObject(*t);
@@ -547,7 +575,6 @@ void Simulation::ApplyChanges() {
         if (c->ownerDirty) ResolveOwner(*c);
         if (c->shapeDirty) {
             RebuildColliderShape(*c);
-            c->seenStamp = c->transform->changeStamp();
             if (!c->body || c->isTrigger) {
                 RemoveObject(c->own);
                 if (!c->body) PlaceOwnObject(*c);
@@ -561,7 +588,11 @@ void Simulation::ApplyChanges() {
     if (writeOrderDirty_) {
         writeOrderDirty_ = false;
         writeOrder_.clear();
+        kinematic_.clear();
         for (auto& b : bodies_) {
+            if (b->kinematic) kinematic_.push_back(b.get());
+            const auto on = bodiesOn_.find(b->transform);
+            b->alone = on != bodiesOn_.end() && on->second == 1;
             b->depth = 0;
             for (const Transform* p = b->transform->parent(); p; p = p->parent())
                 ++b->depth;
@@ -575,12 +606,6 @@ void Simulation::ApplyChanges() {
         watched_.clear();
         for (auto& c : colliders_)
             if (c->watched) watched_.push_back(c.get());
-        for (auto& b : bodies_) {
-            b->hasWatched = false;
-            for (auto* list : {&b->solids, &b->triggers})
-                for (const ColliderState* s : *list)
-                    b->hasWatched = b->hasWatched || s->watched;
-        }
     }
     UpdateJoints();
     ApplyPendingCleans();

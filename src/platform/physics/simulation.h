@@ -3,7 +3,6 @@
 // Private to the physics module.
 #include <btBulletDynamicsCommon.h>
 
-#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -59,10 +58,11 @@ struct ColliderState {
     bool hasIgnores = false;
     bool ownerDirty = true;
     bool shapeDirty = true;
-    bool watched = false; ///< its transform is checked every step (not its body's own object)
+    bool watched = false; ///< its own transform's writes are followed (not its body's own object)
+    bool written = false; ///< its transform was written since the physics last followed it
+    uint64_t order = 0;   ///< creation order: colliders are followed in it
     BodyState* body = nullptr;
     Transform* transform = nullptr;
-    uint64_t seenStamp = 0;
     Vec3 seenScale{1};
     std::unique_ptr<btCollisionShape> shape;
     WorldShape exact; ///< its size; the pose is taken from the simulation object (ExactPoseOf)
@@ -88,14 +88,11 @@ struct BodyState {
     Quat settleRotation{1, 0, 0, 0};
     int depth = 0;
     Transform* transform = nullptr;
-    uint64_t seenStamp = 0;
-    /// The last write-back left the transform unread (a root whose colliders are all on its own
-    /// object), so a later write need not change its stamp: the local pose and scale as written tell it.
-    bool writtenUnread = false;
-    bool hasWatched = false; ///< some collider of it sits on another object (checked every step)
-    Vec3 writtenPosition{0};
-    Quat writtenRotation{1, 0, 0, 0};
-    Vec3 writtenScale{1};
+    uint64_t order = 0;       ///< creation order: bodies are followed in it
+    bool written = false;     ///< its transform was written since the physics last followed it
+    bool visitQueued = false; ///< in the simulation's list of bodies to look at before the step
+    bool writingBack = false; ///< its pose is being written back in this step (WriteBack)
+    bool alone = false;       ///< the only body on its transform (drawn up with the write order)
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btSphereShape> placeholder;
@@ -128,10 +125,6 @@ inline Vec3 ToVec(const btVector3& v) {
 inline Quat ToQuat(const btQuaternion& q) {
     return Quat(q.w(), q.x(), q.y(), q.z());
 }
-/// Bit for bit: a value written and read back unchanged compares equal, NaN included.
-template <class T> bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
 
 class Simulation {
 public:
@@ -143,6 +136,9 @@ public:
     void Step(float seconds);
     const PhysicsStats& stats() const { return stats_; }
     void SetSleepAtRestFromStart(bool on) { sleepAtRestFromStart_ = on; }
+    /// Game code woke the body (a force, a velocity, a property): a parked one comes back at the
+    /// start of the next step.
+    void Woken(BodyState& b) { Visit(b); }
 
     // Called by the components; none touches Bullet's world, they only queue.
     void ColliderOn(Collider& c);
@@ -189,16 +185,18 @@ private:
     // the step (simulation_step.cpp)
     void SyncFromTransforms();
     void SyncBody(BodyState& b);
-    /// Whether the body's transform may have changed since the physics last saw it. A write to a
-    /// transform nobody has read since it last changed keeps its stamp, so after a write-back left
-    /// unread the local pose tells instead (the transform is a root: local is world).
-    static bool TransformMoved(const BodyState& b) {
-        const Transform& t = *b.transform;
-        if (t.changeStamp() != b.seenStamp) return true;
-        if (!b.writtenUnread) return false;
-        return t.parent() || !SameBits(t.localPosition(), b.writtenPosition) ||
-               !SameBits(t.localRotation(), b.writtenRotation) || !SameBits(t.localScale(), b.writtenScale);
+    void RestIfStill(BodyState& b);
+    /// Follows the transforms the world lists as written: their bodies and watched colliders are
+    /// marked `written` and queued for the next step. `skipOwnWrites` leaves out what the write-back
+    /// itself moved (the bodies written back and their watched colliders).
+    void CollectWritten(bool skipOwnWrites);
+    void Visit(BodyState& b) {
+        if (b.visitQueued) return;
+        b.visitQueued = true;
+        visit_.push_back(&b);
     }
+    void Watch(Transform& t, BodyState* b, ColliderState* c);
+    void Unwatch(Transform& t, BodyState* b, ColliderState* c);
     void SyncWatched(ColliderState& s);
     void WriteBack();
     void Settle(BodyState& b);
@@ -245,14 +243,27 @@ private:
     std::vector<std::unique_ptr<BodyState>> bodies_;
     std::vector<std::unique_ptr<JointState>> joints_;
     std::vector<BodyState*> writeOrder_;  ///< dynamic bodies, parents before children
-    std::vector<ColliderState*> watched_; ///< colliders whose transforms are checked every step
+    std::vector<BodyState*> kinematic_;   ///< the kinematic bodies, drawn up with writeOrder_
+    std::vector<ColliderState*> watched_; ///< colliders on other objects than their body's, or static
     bool structureDirty_ = false;
     /// How many live bodies each transform carries, so that finding a collider's owner looks only at
     /// objects that have one.
     std::unordered_map<const Transform*, int> bodiesOn_;
     bool writeOrderDirty_ = false;
-    bool attachmentsChanged_ = false; ///< watched_ and BodyState::hasWatched are out of date
+    bool attachmentsChanged_ = false; ///< watched_ is out of date
     uint32_t nextSerial_ = 1;
+
+    /// What the physics keeps per watched transform.
+    struct Watchers {
+        std::vector<BodyState*> bodies;
+        std::vector<ColliderState*> colliders;
+    };
+    std::unordered_map<const Transform*, Watchers> watchers_;
+    std::vector<Transform*> written_;              ///< scratch: the world's list of written transforms
+    std::vector<BodyState*> visit_;                ///< bodies written or woken since the last step
+    std::vector<ColliderState*> writtenColliders_; ///< watched colliders written since the last step
+    std::vector<BodyState*> writtenBack_;          ///< scratch: the bodies WriteBack wrote
+    uint64_t nextOrder_ = 1;
 
     std::unordered_set<uint64_t> ignored_;
     std::unordered_map<uint32_t, int> ignoreCounts_;

@@ -10,7 +10,10 @@ namespace sinkhole::physics {
 namespace {
 
 btTransform PoseOf(const Transform& t) {
-    return ToBt(t.position(), t.rotation());
+    Vec3 p;
+    Quat q;
+    t.WorldPose(p, q);
+    return ToBt(p, q);
 }
 
 // Within a micrometre and a few microradians. Rotations compare by their quaternions (q and -q are
@@ -50,36 +53,78 @@ void Simulation::Step(float seconds) {
 // --- before the step: the transforms lead ------------------------------------------------------------
 
 void Simulation::SyncFromTransforms() {
-    for (auto& b : bodies_) {
+    CollectWritten(false);
+    // In the order the bodies were made, as a walk over all of them would go, so that runs agree.
+    std::sort(visit_.begin(), visit_.end(),
+              [](const BodyState* x, const BodyState* y) { return x->order < y->order; });
+    for (BodyState* b : visit_) {
+        b->visitQueued = false;
         if (b->dead) continue;
-        const bool moved = TransformMoved(*b);
         if (b->parked) {
             // Game code moved or woke it: it is back before anything reads or steps it.
-            if (!moved && !b->body->isActive()) continue;
+            if (!b->written && !b->body->isActive()) continue;
             Unpark(*b);
         }
         if (!b->sim.inWorld) continue;
-        if (moved) {
+        if (b->written)
             SyncBody(*b);
-        } else if (b->kinematic && b->body->isActive()) {
-            // A kinematic body that stood still rests, so the broadphase need not refresh it.
-            btRigidBody& body = *b->body;
-            body.setLinearVelocity(btVector3(0, 0, 0));
-            body.setAngularVelocity(btVector3(0, 0, 0));
-            body.setInterpolationWorldTransform(body.getWorldTransform());
-            body.forceActivationState(ISLAND_SLEEPING);
+        else
+            RestIfStill(*b); // one made kinematic since the list below was drawn up
+    }
+    for (BodyState* b : kinematic_)
+        if (!b->dead && b->sim.inWorld && !b->written) RestIfStill(*b);
+    for (BodyState* b : visit_)
+        b->written = false;
+    visit_.clear();
+    std::sort(writtenColliders_.begin(), writtenColliders_.end(),
+              [](const ColliderState* x, const ColliderState* y) { return x->order < y->order; });
+    for (ColliderState* c : writtenColliders_) {
+        c->written = false;
+        if (!c->dead && c->watched) SyncWatched(*c);
+    }
+    writtenColliders_.clear();
+}
+
+void Simulation::CollectWritten(bool skipOwnWrites) {
+    world_.TakeWrittenTransforms(written_);
+    size_t own = 0;
+    for (const Transform* t : written_) {
+        // The write-back lists the bodies it writes in its order: those alone on their transforms
+        // need no look-up (nothing else follows that transform).
+        if (skipOwnWrites && own < writtenBack_.size() && writtenBack_[own]->transform == t &&
+            writtenBack_[own]->alone) {
+            ++own;
+            continue;
+        }
+        const auto it = watchers_.find(t);
+        if (it == watchers_.end()) continue;
+        for (BodyState* b : it->second.bodies) {
+            if (b->written || (skipOwnWrites && b->writingBack)) continue;
+            b->written = true;
+            Visit(*b);
+        }
+        for (ColliderState* c : it->second.colliders) {
+            if (c->written || !c->watched || (skipOwnWrites && c->body && c->body->writingBack)) continue;
+            c->written = true;
+            writtenColliders_.push_back(c);
         }
     }
-    for (ColliderState* c : watched_)
-        if (!c->dead && c->transform->changeStamp() != c->seenStamp) SyncWatched(*c);
+}
+
+// A kinematic body that stood still rests, so the broadphase need not refresh it.
+void Simulation::RestIfStill(BodyState& b) {
+    btRigidBody& body = *b.body;
+    if (!b.kinematic || !body.isActive()) return;
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+    body.setInterpolationWorldTransform(body.getWorldTransform());
+    body.forceActivationState(ISLAND_SLEEPING);
 }
 
 // The body's transform moved (TransformMoved): it leads.
 void Simulation::SyncBody(BodyState& b) {
     btRigidBody& body = *b.body;
-    const btTransform pose = PoseOf(*b.transform); // reading cleans the transform, so later writes stamp it
-    b.seenStamp = b.transform->changeStamp();
-    b.writtenUnread = false;
+    const btTransform pose = PoseOf(*b.transform);
     const Vec3 scale = glm::abs(b.transform->lossyScale());
     for (ColliderState* s : b.solids)
         if (!s->watched && glm::any(glm::notEqual(scale, s->seenScale)))
@@ -108,8 +153,6 @@ void Simulation::SyncBody(BodyState& b) {
 
 void Simulation::SyncWatched(ColliderState& s) {
     if (s.body && s.body->parked) Unpark(*s.body);
-    s.transform->position(); // reading cleans the transform, so later writes stamp it
-    s.seenStamp = s.transform->changeStamp();
     if (NearestBody(*s.transform) != s.body) {
         s.ownerDirty = structureDirty_ = true;
         return;
@@ -118,8 +161,10 @@ void Simulation::SyncWatched(ColliderState& s) {
         s.shapeDirty = structureDirty_ = true;
         return;
     }
-    const Quat q = s.transform->rotation();
-    const btTransform world = ToBt(s.transform->position() + q * (s.collider->center() * s.seenScale), q);
+    Vec3 p;
+    Quat q;
+    s.transform->WorldPose(p, q);
+    const btTransform world = ToBt(p + q * (s.collider->center() * s.seenScale), q);
     if (!s.body) {
         if (SamePose(world, s.ownObject->getWorldTransform())) return;
         s.ownObject->setWorldTransform(world);
@@ -154,43 +199,26 @@ void Simulation::MoveBodyTriggers(BodyState& b) {
 
 void Simulation::WriteBack() {
     // Parents first: a child's world pose is set after its parent's has moved.
-    bool anyRead = false;
     int active = 0;
     for (BodyState* b : writeOrder_) {
         if (b->dead || !b->sim.inWorld || !b->body->isActive()) continue;
         ++active;
         if (b->kinematic) continue;
         const btTransform& pose = b->body->getWorldTransform();
-        Transform& t = *b->transform;
-        t.SetPositionAndRotation(ToVec(pose.getOrigin()), ToQuat(pose.getRotation()));
+        b->transform->SetPositionAndRotation(ToVec(pose.getOrigin()), ToQuat(pose.getRotation()));
+        b->writingBack = true;
+        writtenBack_.push_back(b);
         PoseChanged(b->sim);
         if (b->settling) Settle(*b);
         if (!b->triggers.empty()) MoveBodyTriggers(*b);
-        // A root with all its colliders on its own object need not be read back (that would build its
-        // world matrix): what was written tells a later write apart (TransformMoved).
-        b->writtenUnread = !t.parent() && !b->hasWatched;
-        if (b->writtenUnread) {
-            b->seenStamp = t.changeStamp();
-            b->writtenPosition = t.localPosition();
-            b->writtenRotation = t.localRotation();
-            b->writtenScale = t.localScale();
-        } else {
-            anyRead = true;
-        }
     }
     stats_.activeBodies = active;
-    if (!anyRead) return;
-    for (BodyState* b : writeOrder_) {
-        if (b->dead || b->kinematic || !b->sim.inWorld || !b->body->isActive() || b->writtenUnread) continue;
-        b->transform->position();
-        b->seenStamp = b->transform->changeStamp();
-        for (auto* list : {&b->solids, &b->triggers})
-            for (ColliderState* s : *list)
-                if (s->watched) {
-                    s->transform->position();
-                    s->seenStamp = s->transform->changeStamp();
-                }
-    }
+    // What the writes moved besides the bodies written and the colliders they carry (a resting child
+    // body, a kinematic one) is followed in the next step.
+    CollectWritten(true);
+    for (BodyState* b : writtenBack_)
+        b->writingBack = false;
+    writtenBack_.clear();
 }
 
 // A new body that has come to rest where the solver keeps it (slower than a few millimetres a second

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "support/test_world.h"
 
 using namespace sinkhole;
@@ -20,7 +22,8 @@ TEST(Transform, EulerConventionTurnsForwardAsTheGameExpects) {
         {{90, 0, 0}, {0, -1, 0}},  // pitching down by 90 faces down
         {{0, 0, 90}, {0, 0, 1}},   // roll leaves forward alone
     };
-    for (auto& [euler, forward] : cases) ExpectVec(QuatFromEuler(euler) * kForward, forward);
+    for (auto& [euler, forward] : cases)
+        ExpectVec(QuatFromEuler(euler) * kForward, forward);
     // z applies first, then x, then y: the right axis after roll 90 then yaw 90.
     ExpectVec(QuatFromEuler({0, 90, 90}) * kRight, {0, 1, 0});
 }
@@ -95,4 +98,80 @@ TEST(Transform, ComponentLookupOnAncestorsAndDescendants) {
     EXPECT_EQ(root.GetComponentsInChildren<Marker>(true).size(), 2u) << "inactive ones where asked";
     EXPECT_EQ(mid.GetComponentInChildren<Marker>(), nullptr);
     EXPECT_EQ(mid.GetComponentInChildren<Marker>(true), &deep);
+}
+
+// The physics follows the transforms it watches through the world's list of written ones: every
+// write must be listed, also one to a pose nobody has read since the last write, and one that comes
+// through an ancestor, each transform once until the list is taken.
+TEST(TransformWatch, WritesToWatchedTransformsAreListedOnceUntilTaken) {
+    test::TestWorld t;
+    GameObject& root = t.world.CreateObject("Root");
+    GameObject& mid = t.world.CreateObject("Mid", &root.transform());
+    GameObject& leaf = t.world.CreateObject("Leaf", &mid.transform());
+    GameObject& other = t.world.CreateObject("Other");
+    leaf.transform().Watch();
+    other.transform().Watch();
+    std::vector<Transform*> listed;
+    t.world.TakeWrittenTransforms(listed);
+    EXPECT_TRUE(listed.empty());
+
+    root.transform().SetPosition(Vec3(1, 0, 0)); // through two ancestors
+    leaf.transform().SetLocalPosition(Vec3(0, 1, 0));
+    other.transform().SetLocalScale(Vec3(2));
+    other.transform().SetLocalScale(Vec3(3)); // unread since the last write: the stamp stays
+    t.world.TakeWrittenTransforms(listed);
+    EXPECT_EQ(listed, (std::vector<Transform*>{&leaf.transform(), &other.transform()}));
+    t.world.TakeWrittenTransforms(listed);
+    EXPECT_TRUE(listed.empty());
+
+    mid.transform().SetLocalRotation(QuatFromEuler(Vec3(0, 30, 0))); // still unread, listed again
+    t.world.TakeWrittenTransforms(listed);
+    EXPECT_EQ(listed, std::vector<Transform*>{&leaf.transform()});
+
+    // Moved under another parent, it is followed through the new ancestors only.
+    leaf.transform().SetParent(&other.transform());
+    t.world.TakeWrittenTransforms(listed);
+    root.transform().SetPosition(Vec3(2, 0, 0));
+    t.world.TakeWrittenTransforms(listed);
+    EXPECT_TRUE(listed.empty());
+    other.transform().SetPosition(Vec3(0, 0, 1));
+    t.world.TakeWrittenTransforms(listed);
+    EXPECT_EQ(listed, (std::vector<Transform*>{&other.transform(), &leaf.transform()}));
+
+    // Unwatched it is no longer listed; a listed transform that is destroyed leaves the list.
+    other.transform().Unwatch();
+    leaf.transform().Unwatch();
+    other.transform().SetPosition(Vec3(0, 0, 2));
+    GameObject& gone = t.world.CreateObject("Gone");
+    gone.transform().Watch();
+    gone.transform().SetPosition(Vec3(5, 0, 0));
+    t.world.Destroy(gone);
+    t.Frames(1);
+    t.world.TakeWrittenTransforms(listed);
+    EXPECT_TRUE(listed.empty());
+}
+
+TEST(TransformWatch, WorldPoseIsThePositionAndRotationBitForBit) {
+    test::TestWorld t;
+    GameObject& a = t.world.CreateObject("A");
+    GameObject& b = t.world.CreateObject("B", &a.transform());
+    GameObject& c = t.world.CreateObject("C", &b.transform());
+    a.transform().SetPosition(Vec3(1.1f, -2.3f, 0.7f));
+    a.transform().SetEulerAngles(Vec3(13, 47, -5));
+    a.transform().SetLocalScale(Vec3(1.3f, 0.6f, 2.2f));
+    b.transform().SetLocalPosition(Vec3(0.31f, 1.7f, -0.9f));
+    b.transform().SetLocalEulerAngles(Vec3(-71, 3, 29));
+    c.transform().SetLocalPosition(Vec3(-0.45f, 0.12f, 3.3f));
+    c.transform().SetLocalEulerAngles(Vec3(5, -88, 17));
+    for (const GameObject* o : {&a, &b, &c}) {
+        Vec3 p;
+        Quat q;
+        o->transform().WorldPose(p, q); // the transform is dirty: computed without its own matrix
+        const Vec3 position = o->transform().position();
+        const Quat rotation = o->transform().rotation();
+        EXPECT_EQ(std::memcmp(&p, &position, sizeof p), 0) << o->name();
+        EXPECT_EQ(std::memcmp(&q, &rotation, sizeof q), 0) << o->name();
+        o->transform().WorldPose(p, q); // and clean
+        EXPECT_EQ(std::memcmp(&p, &position, sizeof p), 0) << o->name();
+    }
 }

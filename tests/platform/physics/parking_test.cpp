@@ -165,5 +165,38 @@ TEST(PhysicsParking, SameReportsAndPosesWithAndWithoutParking) {
     }
 }
 
+// Game code that wakes a parked body without moving its transform brings it back before the step.
+struct Wake {
+    const char* name;
+    void (*wake)(Rigidbody& rb);
+};
+
+class PhysicsParkedWake : public ::testing::TestWithParam<Wake> {};
+
+TEST_P(PhysicsParkedWake, BringsTheBodyBack) {
+    PhysicsWorld w;
+    w.Ground();
+    auto& box = w.Make("Box", Vec3(0, 0.5f, 0), Kind::Dynamic);
+    Rigidbody& rb = *box.gameObject().GetComponent<Rigidbody>();
+    w.Steps(200); // asleep after 2 s, then parked
+    ASSERT_EQ(w.physics.stats().parkedBodies, 1);
+    GetParam().wake(rb);
+    w.Steps(1);
+    EXPECT_EQ(w.physics.stats().parkedBodies, 0);
+    EXPECT_FALSE(rb.IsSleeping());
+}
+
+const Wake kWakes[] = {
+    {"Velocity", [](Rigidbody& rb) { rb.SetVelocity(Vec3(0, 3, 0)); }},
+    {"AngularVelocity", [](Rigidbody& rb) { rb.SetAngularVelocity(Vec3(0, 3, 0)); }},
+    {"Force", [](Rigidbody& rb) { rb.AddForce(Vec3(0, 300, 0)); }},
+    {"Torque", [](Rigidbody& rb) { rb.AddTorque(Vec3(0, 30, 0), ForceMode::Impulse); }},
+    {"WakeUp", [](Rigidbody& rb) { rb.WakeUp(); }},
+    {"Property", [](Rigidbody& rb) { rb.SetDrag(0.5f); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, PhysicsParkedWake, ::testing::ValuesIn(kWakes),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 } // namespace
 } // namespace sinkhole::test
