@@ -44,6 +44,13 @@ RawScenario::RawScenario(const ScenarioLayout& layout, bool leanWorld)
     world_->setGravity(btVector3(0, layout.gravity, 0));
     world_->setForceUpdateAllAabbs(false);
 
+    AddGround();
+    AddItems(layout.awake);
+    AddTriggers();
+    AddHole();
+}
+
+void RawScenario::AddGround() {
     WorldShape groundShape;
     groundShape.halfExtents = Bt(plan_.groundHalfExtents);
     groundShape.pose = At(plan_.groundCenter);
@@ -56,7 +63,9 @@ RawScenario::RawScenario(const ScenarioLayout& layout, bool leanWorld)
         ISLAND_SLEEPING); // as Bullet does for static bodies: resting pairs stay quiet
     ground_ = AddObject(std::move(ground), groundShape, false);
     world_->addCollisionObject(ground_, kStatic, kAll ^ kStatic);
+}
 
+void RawScenario::AddItems(bool awake) {
     btCollisionShape* box = nullptr;
     btCollisionShape* ball = nullptr;
     for (const ScenarioItem& item : plan_.items) {
@@ -79,10 +88,13 @@ RawScenario::RawScenario(const ScenarioLayout& layout, bool leanWorld)
         info.m_startWorldTransform = At(item.position);
         auto body = std::make_unique<btRigidBody>(info);
         body->setDamping(0, 1 - std::exp(-0.05f)); // the engine's default angular drag of a body
-        if (layout.awake) body->forceActivationState(DISABLE_DEACTIVATION);
+        if (awake) body->forceActivationState(DISABLE_DEACTIVATION);
         auto* rb = static_cast<btRigidBody*>(AddObject(std::move(body), shape, true));
         world_->addRigidBody(rb, kDynamic, kAll);
     }
+}
+
+void RawScenario::AddTriggers() {
     for (const ScenarioItem& t : plan_.triggers) {
         WorldShape shape;
         shape.halfExtents = Bt(t.halfExtents);
@@ -96,6 +108,9 @@ RawScenario::RawScenario(const ScenarioLayout& layout, bool leanWorld)
         btCollisionObject* added = AddObject(std::move(o), shape, false);
         world_->addCollisionObject(added, kStatic, kAll ^ kStatic);
     }
+}
+
+void RawScenario::AddHole() {
     WorldShape holeShape;
     holeShape.halfExtents = Bt(plan_.holeHalfExtents);
     holeShape.pose = At(plan_.holeStart);

@@ -43,6 +43,10 @@ private:
     };
     void DecideTriggers();
     void SwitchGround(btCollisionObject* body, bool ignore);
+    void AddGround();
+    void AddItems(bool awake); ///< awake: the items never fall asleep
+    void AddTriggers();
+    void AddHole();
     btCollisionObject* AddObject(std::unique_ptr<btCollisionObject> o, const WorldShape& shape, bool body);
 
     ScenarioLayout layout_;
