@@ -116,6 +116,58 @@ bool BoxesOverlap(const WorldShape& p, const btTransform& pp, const WorldShape& 
     return true;
 }
 
+// Half the size of the shape's world-axis bounding box around its pose's origin.
+btVector3 HalfBoundsOf(const WorldShape& s, const btMatrix3x3& basis) {
+    if (s.kind == ShapeKind::Sphere) return {s.radius, s.radius, s.radius};
+    if (s.kind == ShapeKind::Capsule) {
+        const btVector3 core = basis.getColumn(s.axis).absolute() * s.halfHeight;
+        return core + btVector3(s.radius, s.radius, s.radius);
+    }
+    return basis.absolute() * s.halfExtents;
+}
+
+// True when the shapes' world-axis bounding boxes lie apart by more than a millimetre and a
+// thousandth of their size: far beyond the exact tests' own tolerances, so those would say apart
+// too. Most candidate pairs are near misses that this settles without the exact test.
+bool BoundsApart(const WorldShape& a, const btTransform& poseA, const WorldShape& b,
+                 const btTransform& poseB) {
+    const btVector3 reach = HalfBoundsOf(a, poseA.getBasis()) + HalfBoundsOf(b, poseB.getBasis());
+    const btVector3 gap = (poseA.getOrigin() - poseB.getOrigin()).absolute() - reach;
+    for (int i = 0; i < 3; ++i)
+        if (gap[i] > 1e-3f + 1e-3f * reach[i]) return true;
+    return false;
+}
+
+// True when the point lies inside the shape by more than a millimetre and a thousandth of its
+// size. A shape's pose origin is a point of it, so a pair where one holds the other's origin this
+// deep touches for the exact tests too (their tolerances only ever widen a shape).
+bool HoldsDeep(const WorldShape& s, const btTransform& pose, const btVector3& point) {
+    if (s.kind == ShapeKind::Box) {
+        const btVector3 local = pose.invXform(point).absolute();
+        for (int i = 0; i < 3; ++i)
+            if (local[i] >= s.halfExtents[i] - 1e-3f - 1e-3f * s.halfExtents[i]) return false;
+        return true;
+    }
+    const Segment core = CoreOf(s, pose);
+    const float depth = s.radius - 1e-3f - 1e-3f * (s.radius + s.halfHeight);
+    if (depth <= 0) return false;
+    return SegmentSegmentDistance2(core, {point, point, 0}) < depth * depth;
+}
+
+// True when the shape holds a point of the other deep: its pose origin, or for a box or capsule
+// the two ends of its longest axis (the middles of the end faces, the ends of the core). A limb
+// reaching into a volume mostly has one of them inside.
+bool HoldsPointOf(const WorldShape& s, const btTransform& pose, const WorldShape& other,
+                  const btTransform& otherPose) {
+    const btVector3& at = otherPose.getOrigin();
+    if (HoldsDeep(s, pose, at)) return true;
+    if (other.kind == ShapeKind::Sphere) return false;
+    const int axis = other.kind == ShapeKind::Box ? other.halfExtents.maxAxis() : other.axis;
+    const float reach = other.kind == ShapeKind::Box ? other.halfExtents[axis] : other.halfHeight;
+    const btVector3 end = otherPose.getBasis().getColumn(axis) * reach;
+    return HoldsDeep(s, pose, at + end) || HoldsDeep(s, pose, at - end);
+}
+
 } // namespace
 
 bool ShapesOverlap(const WorldShape& a, const WorldShape& b) {
@@ -124,6 +176,9 @@ bool ShapesOverlap(const WorldShape& a, const WorldShape& b) {
 
 bool ShapesOverlap(const WorldShape& a, const btTransform& poseA, const WorldShape& b,
                    const btTransform& poseB) {
+    // Most pairs asked are a body's limbs in its own volume, or near misses: settled cheaply.
+    if (HoldsPointOf(a, poseA, b, poseB) || HoldsPointOf(b, poseB, a, poseA)) return true;
+    if (BoundsApart(a, poseA, b, poseB)) return false;
     const bool boxA = a.kind == ShapeKind::Box, boxB = b.kind == ShapeKind::Box;
     if (boxA && boxB) return BoxesOverlap(a, poseA, b, poseB);
     if (boxA) return SegmentTouchesBox(CoreOf(b, poseB), a, poseA);

@@ -58,5 +58,41 @@ TEST(Trigger, ExactShapeTestSeparatesWhatTheBoxesCannot) {
     }
 }
 
+// Turned shapes reach out of the box of their unturned size: the bounds that settle far pairs
+// before the exact test must follow the turn (the right axis of the basis, not its transpose).
+TEST(Trigger, ExactShapeTestFindsTurnedShapesBeyondTheirUnturnedBounds) {
+    const btVector3 one(0.5f, 0.5f, 0.5f);
+    // A box turned about two axes, so that its basis is not symmetric.
+    WorldShape tilted = Box({0, 0, 0}, {1.0f, 0.1f, 0.1f});
+    tilted.pose.setRotation(btQuaternion(btVector3(0, 0, 1), SIMD_PI / 4) *
+                            btQuaternion(btVector3(0, 1, 0), SIMD_PI / 6));
+    const btVector3 longAxis = tilted.pose.getBasis().getColumn(0);
+    WorldShape lying = Capsule({0, 0, 0}, 0.2f, 1, 1);
+    lying.pose.setRotation(btQuaternion(btVector3(0, 0, 1), SIMD_PI / 2)); // its core along x
+    struct Case {
+        const char* what;
+        WorldShape a, b;
+        bool overlap;
+    };
+    const Case cases[] = {
+        {"sphere at the tilted box's far end", tilted, Sphere(longAxis * 1.1f, 0.15f), true},
+        {"sphere past the tilted box's far end", tilted, Sphere(longAxis * 1.3f, 0.15f), false},
+        {"sphere at a lying capsule's end", lying, Sphere({1.5f, 0, 0}, 0.35f), true},
+        {"sphere past a lying capsule's end", lying, Sphere({1.6f, 0, 0}, 0.35f), false},
+        {"box at a lying capsule's end", lying, Box({1.6f, 0, 0}, one), true},
+        {"sphere above a lying capsule", lying, Sphere({0, 0.5f, 0}, 0.25f), false},
+        // A long box reaching into a volume with one end, its middle outside.
+        {"leg reaching into a volume", Box({0, 0.7f, 0}, {0.09f, 0.4f, 0.09f}), Box({0, 0, 0}, one), true},
+        {"leg a hair short of a volume", Box({0, 0.9002f, 0}, {0.09f, 0.4f, 0.09f}), Box({0, 0, 0}, one),
+         false},
+        {"leg end a hair short of a sphere", Box({0, 0.9002f, 0}, {0.09f, 0.4f, 0.09f}),
+         Sphere({0, 0, 0}, 0.5f), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ShapesOverlap(c.a, c.b), c.overlap) << c.what;
+        EXPECT_EQ(ShapesOverlap(c.b, c.a), c.overlap) << c.what << " (swapped)";
+    }
+}
+
 } // namespace
 } // namespace sinkhole::physics
