@@ -23,6 +23,16 @@ struct PanelWorld : TestWorld {
         o.SetActive(false);
         return o.transform();
     }
+    /// An inactive win panel with its view and the view's three parts.
+    LevelCompleteView& WinPanel() {
+        GameObject& panel = world.CreateObject("Win_Panel");
+        panel.SetActive(false);
+        LevelCompleteView& view = panel.AddComponent<LevelCompleteView>();
+        view.titleParent = Ref<Transform>(&Part(panel, "Title"));
+        view.emoji = Ref<Transform>(&Part(panel, "Emoji"));
+        view.button = Ref<Transform>(&Part(panel, "Button"));
+        return view;
+    }
     void RunUntil(double start, double seconds) {
         while (world.time.unscaledTime < start + seconds)
             Frames(1);
@@ -33,12 +43,8 @@ TEST(LevelCompleteView, PopsTheTitleTheEmojiAndTheButtonInGameTime) {
     for (const float scale : {1.0f, 0.5f}) {
         SCOPED_TRACE(scale);
         PanelWorld w;
-        GameObject& panel = w.world.CreateObject("Win_Panel");
-        panel.SetActive(false);
-        LevelCompleteView& view = panel.AddComponent<LevelCompleteView>();
-        view.titleParent = Ref<Transform>(&w.Part(panel, "Title"));
-        view.emoji = Ref<Transform>(&w.Part(panel, "Emoji"));
-        view.button = Ref<Transform>(&w.Part(panel, "Button"));
+        LevelCompleteView& view = w.WinPanel();
+        GameObject& panel = view.gameObject();
         w.world.time.timeScale = scale;
         const double start = w.world.time.unscaledTime;
         panel.SetActive(true);
@@ -63,12 +69,8 @@ TEST(LevelCompleteView, PopsTheTitleTheEmojiAndTheButtonInGameTime) {
 
 TEST(LevelCompleteView, HidingThePanelStopsThePops) {
     PanelWorld w;
-    GameObject& panel = w.world.CreateObject("Win_Panel");
-    panel.SetActive(false);
-    LevelCompleteView& view = panel.AddComponent<LevelCompleteView>();
-    view.titleParent = Ref<Transform>(&w.Part(panel, "Title"));
-    view.emoji = Ref<Transform>(&w.Part(panel, "Emoji"));
-    view.button = Ref<Transform>(&w.Part(panel, "Button"));
+    LevelCompleteView& view = w.WinPanel();
+    GameObject& panel = view.gameObject();
     panel.SetActive(true);
     w.RunFor(0.3);
     panel.SetActive(false);

@@ -42,7 +42,7 @@ public:
             last_.erase(found);
         else
             found->second = gone.earlier;
-        gone.Retire();
+        gone.call = nullptr;
         ++holes_;
         if (holes_ * 2 > entries_->size()) Squeeze();
     }
@@ -53,7 +53,7 @@ public:
         if (!snapshot) return;
         for (const Entry& e : *snapshot) {
             if (!e.call) continue; // unsubscribed
-            Component* c = e.target.get();
+            Component* c = e.target().get();
             if (!c || c->destroyPending()) continue;
             RunGuarded(c, name_, [&] { e.call(*c, args...); });
         }
@@ -69,20 +69,10 @@ public:
 
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
-    struct Entry {
-        Ref<Component> target;
-        unsigned char key[sizeof(void(Component::*)())]{};
-        std::function<void(Component&, Args...)> call;
-        uint32_t earlier = kNone; ///< the place of the previous entry equal to this one
-        void Retire() {
-            target = Ref<Component>();
-            call = nullptr;
-        }
-    };
-    /// What the index files an entry under: the component's handle (never reused) and the handler.
+    /// What an entry is known by: the component's handle (never reused) and the handler.
     struct Key {
         HandleId target;
-        unsigned char handler[sizeof(Entry::key)];
+        unsigned char handler[sizeof(void(Component::*)())];
         bool operator==(const Key& o) const {
             return target == o.target && std::memcmp(handler, o.handler, sizeof handler) == 0;
         }
@@ -95,21 +85,21 @@ private:
             return h;
         }
     };
+    struct Entry {
+        Key key;
+        std::function<void(Component&, Args...)> call; ///< empty once unsubscribed
+        uint32_t earlier = kNone;                      ///< the place of the previous entry of its key
+        Ref<Component> target() const { return Ref<Component>::FromId(key.target); }
+    };
     template <class C> static Key KeyOf(C* target, void (C::*handler)(Args...)) {
+        static_assert(sizeof(handler) == sizeof(Key::handler), "member pointers of one size expected");
         Key k{Ref<Component>(static_cast<Component*>(target)).id(), {}};
         std::memcpy(k.handler, &handler, sizeof k.handler);
         return k;
     }
-    static Key KeyOf(const Entry& e) {
-        Key k{e.target.id(), {}};
-        std::memcpy(k.handler, e.key, sizeof k.handler);
-        return k;
-    }
     template <class C> static Entry MakeEntry(C* target, void (C::*handler)(Args...)) {
-        static_assert(sizeof(handler) == sizeof(Entry::key), "member pointers of one size expected");
         Entry e;
-        e.target = Ref<Component>(static_cast<Component*>(target));
-        std::memcpy(e.key, &handler, sizeof handler);
+        e.key = KeyOf(target, handler);
         e.call = [handler](Component& c, Args... a) { (static_cast<C&>(c).*handler)(a...); };
         return e;
     }
@@ -123,7 +113,7 @@ private:
     }
     /// Makes the entry at `place` the last of its key, chained to the one that was.
     void File(std::vector<Entry>& list, uint32_t place) {
-        const auto [at, added] = last_.try_emplace(KeyOf(list[place]), place);
+        const auto [at, added] = last_.try_emplace(list[place].key, place);
         list[place].earlier = added ? kNone : at->second;
         at->second = place;
     }

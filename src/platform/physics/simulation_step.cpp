@@ -121,7 +121,7 @@ void Simulation::RestIfStill(BodyState& b) {
     body.forceActivationState(ISLAND_SLEEPING);
 }
 
-// The body's transform moved (TransformMoved): it leads.
+// The body's transform was written since the last step (the world listed it): it leads.
 void Simulation::SyncBody(BodyState& b) {
     btRigidBody& body = *b.body;
     const btTransform pose = PoseOf(*b.transform);
