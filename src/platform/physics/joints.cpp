@@ -76,7 +76,6 @@ void Simulation::CreateConstraint(JointState& j) {
     } else {
         return;
     }
-    c->setUserConstraintId(static_cast<int>(j.order)); // the solver's order among joints of a pair
     dynamics_->addConstraint(c.get(), true);
     j.a = a;
     j.b = b;

@@ -161,12 +161,12 @@ void Simulation::Park(std::vector<BodyState*>& leaving) {
 void Simulation::Unpark(BodyState& b) {
     btRigidBody& rb = *b.body;
     const btVector3 gravity = rb.getGravity(); // adding hands out the world's; the body keeps its own
-    AddToBullet(b.sim, b.sim.parkedGroup, b.sim.parkedMask);
+    dynamics_->addRigidBody(&rb, b.sim.parkedGroup, b.sim.parkedMask);
     rb.setGravity(gravity);
     b.sim.inWorld = true;
     for (ColliderState* t : b.triggers) {
         if (!t->own.parked) continue;
-        AddToBullet(t->own, t->own.parkedGroup, t->own.parkedMask);
+        dynamics_->addCollisionObject(t->ownObject.get(), t->own.parkedGroup, t->own.parkedMask);
         t->own.inWorld = true;
     }
     ForgetParked(b);

@@ -76,7 +76,7 @@ Simulation::Simulation(World& world, PhysicsSettings settings)
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     broadphase_->getOverlappingPairCache()->setInternalGhostPairCallback(&tracker_);
     tracker_.SetChanges(&changes_);
-    solver_ = std::make_unique<IslandOrderSolver>();
+    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     dynamics_ = std::make_unique<LeanDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                     config_.get());
     dynamics_->setGravity(ToBt(gravity_));
@@ -151,7 +151,6 @@ void Simulation::ColliderOn(Collider& c) {
     s->own.sim = this;
     s->hasIgnores = ignoreCounts_.count(s->serial) > 0;
     s->order = nextOrder_++;
-    s->own.id = static_cast<int>(s->order);
     Watch(*s->transform, nullptr, s.get());
     c.state_ = s.get();
     colliders_.push_back(std::move(s));
@@ -219,7 +218,6 @@ void Simulation::BodyOn(Rigidbody& rb) {
     if (!allowSleeping_) b->body->forceActivationState(DISABLE_DEACTIVATION);
     rb.state_ = b.get();
     b->order = nextOrder_++;
-    b->sim.id = static_cast<int>(b->order);
     Watch(*b->transform, b.get(), nullptr);
     ApplyBodyProperties(*b);
     ++bodiesOn_[b->transform];
@@ -266,7 +264,6 @@ void Simulation::JointOn(Joint& j) {
     if (j.state_) return;
     auto s = std::make_unique<JointState>();
     s->joint = &j;
-    s->order = nextOrder_++;
     j.state_ = s.get();
     joints_.push_back(std::move(s));
     structureDirty_ = true;
@@ -352,27 +349,16 @@ void Simulation::AddObject(SimObject& o, int group) {
         // the body: the broadphase pairs a new proxy with what it overlaps at once, so a mask cleared
         // afterwards would leave the placeholder resting on the ground it was added on.
         const int mask = o.body->solids.empty() ? 0 : MaskOf(group);
-        AddToBullet(o, group, mask);
+        dynamics_->addRigidBody(rb, group, mask);
         // addRigidBody hands out the world's gravity; the body's own setting wins.
         const BodyState& b = *o.body;
         rb->setGravity(b.rb->useGravity() && !b.kinematic ? ToBt(gravity_) : btVector3(0, 0, 0));
     } else {
-        AddToBullet(o, group, MaskOf(group));
+        dynamics_->addCollisionObject(o.object, group, MaskOf(group));
     }
     o.inWorld = true;
     PoseChanged(o);
     NoteMoved(o);
-}
-
-// Bullet numbers proxies in the order they are made; an object that leaves and comes back (parked,
-// rebuilt) would take a new number, and with it, against other objects, another place in the pairs'
-// order (which of a pair is body 0) and in the solver's. Each object keeps its own number instead.
-void Simulation::AddToBullet(SimObject& o, int group, int mask) {
-    broadphase_->m_gid = o.id - 1; // the broadphase hands out the number after this one
-    if (o.role == SimObject::Role::Body)
-        dynamics_->addRigidBody(static_cast<btRigidBody*>(o.object), group, mask);
-    else
-        dynamics_->addCollisionObject(o.object, group, mask);
 }
 
 void Simulation::RemoveObject(SimObject& o) {

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/core/object.h"
-#include "platform/physics/island_order_solver.h"
 #include "platform/physics/lean_world.h"
 #include "platform/physics/parked_index.h"
 #include "platform/physics/physics.h"
@@ -45,8 +44,6 @@ struct SimObject {
     ColliderState* single = nullptr;     ///< the collider whose shape is the whole object, else null
     uint32_t poseVersion = 1;            ///< bumped whenever the object moves or changes shape (Moved)
     bool inWorld = false;
-    /// Its broadphase proxy's unique id, from its creation order (AddToBullet, IslandOrderSolver).
-    int id = 0;
     bool poseQueued = false;     ///< in the simulation's list of objects whose pose changed
     std::vector<uint64_t> pairs; ///< keys of the trigger candidates it is part of (TriggerTracker)
     bool parked = false;         ///< out of Bullet's world with its resting body (parking.cpp)
@@ -115,7 +112,6 @@ struct JointState {
     bool dead = false;
     BodyState* a = nullptr;
     BodyState* b = nullptr;
-    uint64_t order = 0; ///< creation order
     std::unique_ptr<btTypedConstraint> constraint;
 };
 
@@ -179,7 +175,6 @@ private:
     void ApplyBodyProperties(BodyState& b);
     void PlaceOwnObject(ColliderState& s);
     void AddObject(SimObject& o, int group);
-    void AddToBullet(SimObject& o, int group, int mask);
     void MarkIgnores(SimObject& o);
     void RemoveObject(SimObject& o);
     void UpdateJoints();
@@ -240,7 +235,7 @@ private:
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btDbvtBroadphase> broadphase_;
-    std::unique_ptr<IslandOrderSolver> solver_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<LeanDynamicsWorld> dynamics_;
     TriggerTracker tracker_;
 
