@@ -2,7 +2,8 @@
 // delay (`PhysicsSettings::sleepAtRestFromStart`). That must not change what the game does: every
 // level of the given level folders, played in-process by the collecting and the avoiding autopilot
 // with the setting on and off, must write the same report (its wall time aside) and the same events,
-// line for line. Prints each run's wall time on and off, and every difference; exits 1 on any.
+// line for line. Prints each run's wall time on and off, the bodies awake in its first seconds, and
+// every difference; exits 1 on any.
 //
 //   bench_settled_start [--seconds S] LEVELS...
 #include <chrono>
@@ -30,6 +31,7 @@ struct Played {
     std::vector<std::string> events;
     double wallSeconds = 0;
     double firstTwoSeconds = 0; ///< wall time of the first two seconds of game time
+    int awake[3] = {0, 0, 0};   ///< bodies awake after 0.5, 1 and 1.5 s of game time
     bool ok = false;
 };
 
@@ -63,7 +65,10 @@ Played PlayLevel(const fs::path& levels, int scene, const std::string& autopilot
     run->world().Get<Physics>().SetSleepAtRestFromStart(settled);
     const auto begin = std::chrono::steady_clock::now();
     bool timedStart = false;
+    int marks = 0;
     while (run->Step()) {
+        if (marks < 3 && run->world().time.time >= 0.5 * (marks + 1))
+            out.awake[marks++] = run->world().Get<Physics>().stats().activeBodies;
         if (!timedStart && run->world().time.time >= 2) {
             timedStart = true;
             out.firstTwoSeconds =
@@ -125,6 +130,8 @@ int main(int argc, char** argv) {
                     "%.3f s off %.3f s\n",
                     levels.string().c_str(), scene, mode, same ? "same" : "DIFFERENT", on.events.size(),
                     differ, on.wallSeconds, off.wallSeconds, on.firstTwoSeconds, off.firstTwoSeconds);
+                std::printf("  awake after 0.5, 1, 1.5 s: on %d %d %d, off %d %d %d\n", on.awake[0],
+                            on.awake[1], on.awake[2], off.awake[0], off.awake[1], off.awake[2]);
                 if (on.report != off.report) std::printf("  the reports differ\n");
                 std::fputs(first.c_str(), stdout);
                 std::fflush(stdout);
