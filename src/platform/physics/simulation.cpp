@@ -600,6 +600,11 @@ void Simulation::ApplyChanges() {
         }
         std::stable_sort(writeOrder_.begin(), writeOrder_.end(),
                          [](const BodyState* x, const BodyState* y) { return x->depth < y->depth; });
+        writeSlots_.clear();
+        for (BodyState* b : writeOrder_) {
+            b->body->setUserIndex(static_cast<int>(writeSlots_.size()));
+            writeSlots_.push_back({b, b->body.get(), b->transform});
+        }
     }
     if (attachmentsChanged_) {
         attachmentsChanged_ = false;
