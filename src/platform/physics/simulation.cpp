@@ -209,7 +209,7 @@ void Simulation::BodyOn(Rigidbody& rb) {
     btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.mass(), 1e-4f), nullptr, b->placeholder.get(),
                                                   btVector3(1, 1, 1));
     info.m_startWorldTransform = ToBt(b->transform->position(), b->transform->rotation());
-    b->body = std::make_unique<btRigidBody>(info);
+    b->body = bodyPool_.Make(info);
     b->sim.role = SimObject::Role::Body;
     b->sim.sim = this;
     b->sim.body = b.get();

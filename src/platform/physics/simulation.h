@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/object.h"
+#include "platform/physics/body_pool.h"
 #include "platform/physics/lean_world.h"
 #include "platform/physics/parked_index.h"
 #include "platform/physics/physics.h"
@@ -86,7 +87,7 @@ struct BodyState {
     uint64_t writtenBackIn = 0; ///< the write-back that last wrote its pose (Simulation::writeBacks_)
     std::vector<ColliderState*> triggers;
     Transform* transform = nullptr;
-    std::unique_ptr<btRigidBody> body;
+    BodyPool::Ptr body;
 
     Rigidbody* rb = nullptr; ///< valid while !dead
     bool shapeDirty = true;
@@ -245,6 +246,7 @@ private:
     TriggerTracker tracker_;
 
     std::vector<std::unique_ptr<ColliderState>> colliders_;
+    BodyPool bodyPool_; ///< before bodies_: outlives every body it holds
     std::vector<std::unique_ptr<BodyState>> bodies_;
     std::vector<std::unique_ptr<JointState>> joints_;
     std::vector<BodyState*> writeOrder_; ///< dynamic bodies, parents before children

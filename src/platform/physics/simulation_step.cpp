@@ -12,6 +12,13 @@ namespace {
 // How many bodies ahead the write-back asks for the memory it will touch.
 constexpr size_t kWriteAhead = 4;
 
+// Asks for every cache line of the object before it is read.
+template <class T> void Prefetch(const T* object) {
+    const char* at = reinterpret_cast<const char*>(object);
+    for (size_t offset = 0; offset < sizeof(T); offset += 64)
+        __builtin_prefetch(at + offset);
+}
+
 btTransform PoseOf(const Transform& t) {
     Vec3 p;
     Quat q;
@@ -217,9 +224,10 @@ void Simulation::WriteBack() {
         // The states, bodies and transforms lie apart in memory: ask for the next ones early.
         if (i + kWriteAhead < n) {
             const WriteSlot& next = writeSlots_[awake_[i + kWriteAhead]];
-            __builtin_prefetch(next.state);
+            __builtin_prefetch(&next.state->sim);
+            __builtin_prefetch(&next.state->transform);
             __builtin_prefetch(&next.body->getWorldTransform());
-            __builtin_prefetch(next.transform);
+            Prefetch(next.transform);
         }
         const WriteSlot& slot = writeSlots_[awake_[i]];
         BodyState* b = slot.state;
