@@ -76,9 +76,9 @@ struct ColliderState {
     SimObject* carrier();
 };
 
-struct BodyState {
-    // What the write-back reads of every awake body, together.
-    SimObject sim;
+/// Aligned to a cache line, which holds all the write-back reads and writes of an awake body: its flags,
+/// its triggers' bounds, and its simulation object's pose version and candidates.
+struct alignas(64) BodyState {
     bool dead = false;
     bool kinematic = false;
     /// New and not yet asleep: it sleeps once its pose stands still (sleepAtRestFromStart, Settle).
@@ -86,6 +86,7 @@ struct BodyState {
     bool alone = false;         ///< the only body on its transform (drawn up with the write order)
     uint64_t writtenBackIn = 0; ///< the write-back that last wrote its pose (Simulation::writeBacks_)
     std::vector<ColliderState*> triggers;
+    SimObject sim;
     Transform* transform = nullptr;
     BodyPool::Ptr body;
 

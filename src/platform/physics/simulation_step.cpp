@@ -222,13 +222,15 @@ void Simulation::WriteBack() {
     const size_t n = awake_.size();
     for (size_t i = 0; i < n; ++i) {
         // The states, bodies and transforms lie apart in memory: ask for the next ones early.
-        if (i + kWriteAhead < n) {
-            const WriteSlot& next = writeSlots_[awake_[i + kWriteAhead]];
-            __builtin_prefetch(&next.state->sim);
-            __builtin_prefetch(&next.state->transform);
+        if (i + 2 * kWriteAhead < n) {
+            const WriteSlot& next = writeSlots_[awake_[i + 2 * kWriteAhead]];
+            __builtin_prefetch(next.state);
             __builtin_prefetch(&next.body->getWorldTransform());
             Prefetch(next.transform);
         }
+        // Its object, which lists the transform as written, is reached through the transform.
+        if (i + kWriteAhead < n)
+            __builtin_prefetch(&writeSlots_[awake_[i + kWriteAhead]].transform->gameObject());
         const WriteSlot& slot = writeSlots_[awake_[i]];
         BodyState* b = slot.state;
         if (b->dead) continue;
