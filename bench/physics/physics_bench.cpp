@@ -1,8 +1,9 @@
 // The game's typical physics scene stepped by raw Bullet and through our layer, with distant sleepers
 // parked (the default) and without, side by side: per-step medians for N = 300, 1000, 3000 bodies,
-// asleep and awake, and the ratios to raw.
+// asleep and awake, and the ratios to raw; and both stepped in turn in one run (Paired).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -62,6 +63,48 @@ void Ours(benchmark::State& state, bool park) {
     state.counters["parked"] = physics.stats().parkedBodies;
 }
 
+// Both scenes in one process, a step of each in turn (the one that goes first alternating), each step
+// timed on its own: the machine's load drifts alike for both, which separate runs of the two cannot
+// promise on a shared machine. `ours/raw` is the ratio of the summed step times.
+void Paired(benchmark::State& state) {
+    const ScenarioLayout layout = LayoutOf(state);
+    RawScenario raw(layout);
+    World world;
+    PhysicsSettings settings;
+    settings.allowSleeping = !layout.awake;
+    Physics& physics = InstallPhysics(world, settings);
+    Scenario scene = BuildScenario(world, layout);
+    int step = 0;
+    const auto stepRaw = [&] { raw.Step(step * kStep); };
+    const auto stepOurs = [&] {
+        scene.MoveHole(step * kStep);
+        physics.Step(kStep);
+    };
+    for (; step < kWarmup; ++step) {
+        stepRaw();
+        stepOurs();
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::duration rawTime{}, oursTime{};
+    const auto timed = [](const auto& run, Clock::duration& sum) {
+        const auto start = Clock::now();
+        run();
+        sum += Clock::now() - start;
+    };
+    for (auto _ : state) {
+        if (step % 2 == 0) {
+            timed(stepRaw, rawTime);
+            timed(stepOurs, oursTime);
+        } else {
+            timed(stepOurs, oursTime);
+            timed(stepRaw, rawTime);
+        }
+        ++step;
+    }
+    state.counters["ours/raw"] =
+        std::chrono::duration<double>(oursTime).count() / std::chrono::duration<double>(rawTime).count();
+}
+
 void Configure(benchmark::internal::Benchmark* b) {
     for (int awake : {0, 1})
         for (int n : {300, 1000, 3000})
@@ -71,6 +114,7 @@ void Configure(benchmark::internal::Benchmark* b) {
 BENCHMARK(Raw)->Apply(Configure);
 BENCHMARK_CAPTURE(Ours, parked, true)->Apply(Configure);
 BENCHMARK_CAPTURE(Ours, unparked, false)->Apply(Configure);
+BENCHMARK(Paired)->Apply(Configure);
 
 // Keeps the medians and prints them with ours / raw once every run is in.
 class RatioReporter : public benchmark::ConsoleReporter {

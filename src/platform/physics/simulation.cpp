@@ -209,7 +209,7 @@ void Simulation::BodyOn(Rigidbody& rb) {
     btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.mass(), 1e-4f), nullptr, b->placeholder.get(),
                                                   btVector3(1, 1, 1));
     info.m_startWorldTransform = ToBt(b->transform->position(), b->transform->rotation());
-    b->body = std::make_unique<btRigidBody>(info);
+    b->body = bodyPool_.Make(info);
     b->sim.role = SimObject::Role::Body;
     b->sim.sim = this;
     b->sim.body = b.get();
@@ -600,6 +600,11 @@ void Simulation::ApplyChanges() {
         }
         std::stable_sort(writeOrder_.begin(), writeOrder_.end(),
                          [](const BodyState* x, const BodyState* y) { return x->depth < y->depth; });
+        writeSlots_.clear();
+        for (BodyState* b : writeOrder_) {
+            b->body->setUserIndex(static_cast<int>(writeSlots_.size()));
+            writeSlots_.push_back({b, b->body.get(), b->transform});
+        }
     }
     if (attachmentsChanged_) {
         attachmentsChanged_ = false;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/object.h"
+#include "platform/physics/body_pool.h"
 #include "platform/physics/lean_world.h"
 #include "platform/physics/parked_index.h"
 #include "platform/physics/physics.h"
@@ -34,19 +35,20 @@ int MaskOf(int group);
 /// the near callback looks ignores up for those pairs alone.
 constexpr int kMayIgnore = 1;
 
-/// One object in Bullet's world: a static collider, a trigger, or a body's rigid body.
+/// One object in Bullet's world: a static collider, a trigger, or a body's rigid body. What every step
+/// touches of a moving object (its pose version, its candidates) comes first.
 struct SimObject {
     enum class Role : uint8_t { StaticSolid, StaticTrigger, Body, BodyTrigger };
+    uint32_t poseVersion = 1; ///< bumped whenever the object moves or changes shape (Moved)
     Role role = Role::StaticSolid;
+    bool inWorld = false;
+    bool poseQueued = false;     ///< in the simulation's list of objects whose pose changed
+    bool parked = false;         ///< out of Bullet's world with its resting body (parking.cpp)
+    std::vector<uint64_t> pairs; ///< keys of the trigger candidates it is part of (TriggerTracker)
     Simulation* sim = nullptr;
     btCollisionObject* object = nullptr; ///< owned by the collider or body state
     BodyState* body = nullptr;           ///< for Body and BodyTrigger
     ColliderState* single = nullptr;     ///< the collider whose shape is the whole object, else null
-    uint32_t poseVersion = 1;            ///< bumped whenever the object moves or changes shape (Moved)
-    bool inWorld = false;
-    bool poseQueued = false;     ///< in the simulation's list of objects whose pose changed
-    std::vector<uint64_t> pairs; ///< keys of the trigger candidates it is part of (TriggerTracker)
-    bool parked = false;         ///< out of Bullet's world with its resting body (parking.cpp)
     /// Broadphase group and mask it had when parked.
     int parkedGroup = 0, parkedMask = 0;
 };
@@ -74,31 +76,34 @@ struct ColliderState {
     SimObject* carrier();
 };
 
-struct BodyState {
-    Rigidbody* rb = nullptr; ///< valid while !dead
+/// Aligned to a cache line, which holds all the write-back reads and writes of an awake body: its flags,
+/// its triggers' bounds, and its simulation object's pose version and candidates.
+struct alignas(64) BodyState {
     bool dead = false;
-    bool shapeDirty = true;
-    bool propsDirty = true;
     bool kinematic = false;
-    bool fresh = true; ///< not yet in Bullet's world
     /// New and not yet asleep: it sleeps once its pose stands still (sleepAtRestFromStart, Settle).
     bool settling = false;
+    bool alone = false;         ///< the only body on its transform (drawn up with the write order)
+    uint64_t writtenBackIn = 0; ///< the write-back that last wrote its pose (Simulation::writeBacks_)
+    std::vector<ColliderState*> triggers;
+    SimObject sim;
+    Transform* transform = nullptr;
+    BodyPool::Ptr body;
+
+    Rigidbody* rb = nullptr; ///< valid while !dead
+    bool shapeDirty = true;
+    bool propsDirty = true;
+    bool fresh = true; ///< not yet in Bullet's world
     int stillSteps = 0;
     Vec3 settlePosition{0};
     Quat settleRotation{1, 0, 0, 0};
     int depth = 0;
-    Transform* transform = nullptr;
     uint64_t order = 0;       ///< creation order: bodies are followed in it
     bool written = false;     ///< its transform was written since the physics last followed it
     bool visitQueued = false; ///< in the simulation's list of bodies to look at before the step
-    bool writingBack = false; ///< its pose is being written back in this step (WriteBack)
-    bool alone = false;       ///< the only body on its transform (drawn up with the write order)
-    std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btSphereShape> placeholder;
     std::vector<ColliderState*> solids;
-    std::vector<ColliderState*> triggers;
-    SimObject sim;
     // Parking (parking.cpp): a body asleep far from anything that moves leaves Bullet's world.
     bool parked = false;
     int restingSteps = 0;    ///< steps in a row it has been asleep in the world
@@ -199,6 +204,7 @@ private:
     void Unwatch(Transform& t, BodyState* b, ColliderState* c);
     void SyncWatched(ColliderState& s);
     void WriteBack();
+    void WritePose(Transform& t, Vec3 position, Quat rotation);
     void Settle(BodyState& b);
     void MoveBodyTriggers(BodyState& b);
     void DecideTriggers();
@@ -219,7 +225,8 @@ private:
     /// Its pose or shape changed: its trigger candidates are decided again in this step.
     void PoseChanged(SimObject& o) {
         ++o.poseVersion;
-        if (o.poseQueued) return;
+        // Without candidates there is nothing to decide; candidates that come later are new ones.
+        if (o.poseQueued || o.pairs.empty()) return;
         o.poseQueued = true;
         poseChanged_.push_back(&o);
     }
@@ -240,9 +247,19 @@ private:
     TriggerTracker tracker_;
 
     std::vector<std::unique_ptr<ColliderState>> colliders_;
+    BodyPool bodyPool_; ///< before bodies_: outlives every body it holds
     std::vector<std::unique_ptr<BodyState>> bodies_;
     std::vector<std::unique_ptr<JointState>> joints_;
-    std::vector<BodyState*> writeOrder_;  ///< dynamic bodies, parents before children
+    std::vector<BodyState*> writeOrder_; ///< dynamic bodies, parents before children
+    /// What the write-back reads of each body of writeOrder_, at the same place: one array walked in
+    /// order. Each rigid body's user index is its place here.
+    struct WriteSlot {
+        BodyState* state;
+        btRigidBody* body;
+        Transform* transform;
+    };
+    std::vector<WriteSlot> writeSlots_;
+    std::vector<int> awake_;              ///< scratch: places in writeOrder_ of the bodies Bullet has awake
     std::vector<BodyState*> kinematic_;   ///< the kinematic bodies, drawn up with writeOrder_
     std::vector<ColliderState*> watched_; ///< colliders on other objects than their body's, or static
     bool structureDirty_ = false;
@@ -262,7 +279,14 @@ private:
     std::vector<Transform*> written_;              ///< scratch: the world's list of written transforms
     std::vector<BodyState*> visit_;                ///< bodies written or woken since the last step
     std::vector<ColliderState*> writtenColliders_; ///< watched colliders written since the last step
-    std::vector<BodyState*> writtenBack_;          ///< scratch: the bodies WriteBack wrote
+    /// Scratch: the transforms WriteBack wrote, in order; null for a body not alone on its transform.
+    std::vector<const Transform*> writtenBack_;
+    uint64_t writeBacks_ = 0; ///< write-backs so far
+    /// The parent whose inverse pose the write-back last took, and the change stamp it had then.
+    const Transform* parentSeen_ = nullptr;
+    uint64_t parentStamp_ = 0;
+    Mat4 parentInverse_{1};
+    Quat parentRotationInverse_{1, 0, 0, 0};
     uint64_t nextOrder_ = 1;
 
     std::unordered_set<uint64_t> ignored_;

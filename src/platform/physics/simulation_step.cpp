@@ -9,6 +9,16 @@
 namespace sinkhole::physics {
 namespace {
 
+// How many bodies ahead the write-back asks for the memory it will touch.
+constexpr size_t kWriteAhead = 4;
+
+// Asks for every cache line of the object before it is read.
+template <class T> void Prefetch(const T* object) {
+    const char* at = reinterpret_cast<const char*>(object);
+    for (size_t offset = 0; offset < sizeof(T); offset += 64)
+        __builtin_prefetch(at + offset);
+}
+
 btTransform PoseOf(const Transform& t) {
     Vec3 p;
     Quat q;
@@ -91,20 +101,21 @@ void Simulation::CollectWritten(bool skipOwnWrites) {
     for (const Transform* t : written_) {
         // The write-back lists the bodies it writes in its order: those alone on their transforms
         // need no look-up (nothing else follows that transform).
-        if (skipOwnWrites && own < writtenBack_.size() && writtenBack_[own]->transform == t &&
-            writtenBack_[own]->alone) {
+        if (skipOwnWrites && own < writtenBack_.size() && writtenBack_[own] == t) {
             ++own;
             continue;
         }
         const auto it = watchers_.find(t);
         if (it == watchers_.end()) continue;
         for (BodyState* b : it->second.bodies) {
-            if (b->written || (skipOwnWrites && b->writingBack)) continue;
+            if (b->written || (skipOwnWrites && b->writtenBackIn == writeBacks_)) continue;
             b->written = true;
             Visit(*b);
         }
         for (ColliderState* c : it->second.colliders) {
-            if (c->written || !c->watched || (skipOwnWrites && c->body && c->body->writingBack)) continue;
+            if (c->written || !c->watched ||
+                (skipOwnWrites && c->body && c->body->writtenBackIn == writeBacks_))
+                continue;
             c->written = true;
             writtenColliders_.push_back(c);
         }
@@ -198,16 +209,37 @@ void Simulation::MoveBodyTriggers(BodyState& b) {
 // --- after the step: the bodies lead -----------------------------------------------------------------
 
 void Simulation::WriteBack() {
-    // Parents first: a child's world pose is set after its parent's has moved.
+    // Only the bodies Bullet has awake can have moved; parents first, as in the write order, so that a
+    // child's world pose is set after its parent's has moved.
+    awake_.clear();
+    const auto& bodies = dynamics_->getNonStaticRigidBodies();
+    for (int i = 0; i < bodies.size(); ++i)
+        if (bodies[i]->isActive()) awake_.push_back(bodies[i]->getUserIndex());
+    if (!std::is_sorted(awake_.begin(), awake_.end())) std::sort(awake_.begin(), awake_.end());
+    ++writeBacks_;
+    parentSeen_ = nullptr;
     int active = 0;
-    for (BodyState* b : writeOrder_) {
-        if (b->dead || !b->sim.inWorld || !b->body->isActive()) continue;
+    const size_t n = awake_.size();
+    for (size_t i = 0; i < n; ++i) {
+        // The states, bodies and transforms lie apart in memory: ask for the next ones early.
+        if (i + 2 * kWriteAhead < n) {
+            const WriteSlot& next = writeSlots_[awake_[i + 2 * kWriteAhead]];
+            __builtin_prefetch(next.state);
+            __builtin_prefetch(&next.body->getWorldTransform());
+            Prefetch(next.transform);
+        }
+        // Its object, which lists the transform as written, is reached through the transform.
+        if (i + kWriteAhead < n)
+            __builtin_prefetch(&writeSlots_[awake_[i + kWriteAhead]].transform->gameObject());
+        const WriteSlot& slot = writeSlots_[awake_[i]];
+        BodyState* b = slot.state;
+        if (b->dead) continue;
         ++active;
         if (b->kinematic) continue;
-        const btTransform& pose = b->body->getWorldTransform();
-        b->transform->SetPositionAndRotation(ToVec(pose.getOrigin()), ToQuat(pose.getRotation()));
-        b->writingBack = true;
-        writtenBack_.push_back(b);
+        const btTransform& pose = slot.body->getWorldTransform();
+        WritePose(*slot.transform, ToVec(pose.getOrigin()), ToQuat(pose.getRotation()));
+        b->writtenBackIn = writeBacks_;
+        writtenBack_.push_back(b->alone ? slot.transform : nullptr);
         PoseChanged(b->sim);
         if (b->settling) Settle(*b);
         if (!b->triggers.empty()) MoveBodyTriggers(*b);
@@ -216,9 +248,27 @@ void Simulation::WriteBack() {
     // What the writes moved besides the bodies written and the colliders they carry (a resting child
     // body, a kinematic one) is followed in the next step.
     CollectWritten(true);
-    for (BodyState* b : writtenBack_)
-        b->writingBack = false;
     writtenBack_.clear();
+}
+
+// `Transform::SetPositionAndRotation` bit for bit, with the parent's inverse taken once for all the
+// children the write-back writes under it (items of a level mostly share one parent). The parent's
+// pose is read first, which cleans it, so its change stamp names that pose until it is written again.
+void Simulation::WritePose(Transform& t, Vec3 position, Quat rotation) {
+    const Transform* parent = t.parent();
+    if (!parent) {
+        t.SetPositionAndRotation(position, rotation);
+        return;
+    }
+    const Mat4& world = parent->localToWorld();
+    if (parent != parentSeen_ || parent->changeStamp() != parentStamp_) {
+        parentSeen_ = parent;
+        parentStamp_ = parent->changeStamp();
+        parentInverse_ = glm::inverse(world);
+        parentRotationInverse_ = glm::inverse(parent->rotation());
+    }
+    t.SetLocalPosition(Vec3(parentInverse_ * Vec4(position, 1)));
+    t.SetLocalRotation(parentRotationInverse_ * rotation);
 }
 
 // A new body that has come to rest where the solver keeps it (slower than a few millimetres a second

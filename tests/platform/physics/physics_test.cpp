@@ -107,6 +107,52 @@ TEST(Physics, TransformWriteTeleportsAndAncestorCarriesKeepingVelocity) {
     EXPECT_NEAR(box.transform().position().y, 1, 1e-4f);
 }
 
+// Bodies below a moving body keep the world pose Bullet gives them: each is written after its parent
+// has moved, against the parent's new pose, also when siblings share that parent.
+TEST(Physics, BodiesBelowAMovingBodyKeepTheirOwnWorldMotion) {
+    PhysicsWorld w(Vec3(0));
+    auto& parent = w.Make("Parent", Vec3(0, 5, 0), Kind::Dynamic);
+    auto& left = w.Make<SphereCollider>("Left", Vec3(-3, 5, 0), Kind::Dynamic, false, &parent.transform());
+    auto& right = w.Make<SphereCollider>("Right", Vec3(3, 5, 0), Kind::Dynamic, false, &parent.transform());
+    w.Steps(1);
+    parent.attachedRigidbody()->SetVelocity(Vec3(10, 0, 0));
+    left.attachedRigidbody()->SetVelocity(Vec3(0, 0, 5));
+    right.attachedRigidbody()->SetVelocity(Vec3(0, -5, 0));
+    w.Steps(10);
+    const Vec3 p = parent.transform().position(), l = left.transform().position(),
+               r = right.transform().position();
+    EXPECT_NEAR(p.x, 2, 1e-3f);
+    EXPECT_NEAR(l.x, -3, 1e-3f);
+    EXPECT_NEAR(l.z, 1, 1e-3f);
+    EXPECT_NEAR(r.x, 3, 1e-3f);
+    EXPECT_NEAR(r.y, 4, 1e-3f);
+}
+
+// Bodies made where destroyed ones were start from their own transforms and move on their own.
+TEST(Physics, BodiesMadeAfterOthersWereDestroyedMoveOnTheirOwn) {
+    PhysicsWorld w;
+    w.Ground();
+    std::vector<BoxCollider*> first;
+    for (int i = 0; i < 3; ++i)
+        first.push_back(&w.Make("First", Vec3(3.0f * i, 0.5f, 0), Kind::Dynamic));
+    w.Steps(5);
+    w.world.Destroy(first[0]->gameObject());
+    w.world.Destroy(first[2]->gameObject());
+    w.Steps(1);
+    auto& low = w.Make("Low", Vec3(0, 2, 5), Kind::Dynamic);
+    auto& high = w.Make("High", Vec3(6, 8, 5), Kind::Dynamic);
+    high.gameObject().GetComponent<Rigidbody>()->SetVelocity(Vec3(0, 0, -2));
+    w.Steps(1);
+    EXPECT_NEAR(low.transform().position().z, 5, 1e-4f);
+    EXPECT_LT(high.transform().position().z, 5);
+    EXPECT_GT(high.transform().position().y, low.transform().position().y + 5);
+    w.Steps(250);
+    EXPECT_NEAR(low.transform().position().y, 0.5f, 0.05f);
+    EXPECT_NEAR(high.transform().position().y, 0.5f, 0.05f);
+    EXPECT_NEAR(first[1]->transform().position().x, 3, 1e-3f);
+    EXPECT_NEAR(first[1]->transform().position().y, 0.5f, 0.05f);
+}
+
 // After a step the physics writes a body's pose and leaves its transform unread; game code may then
 // write it without reading it first. Every such write must still reach the body.
 struct UnreadWrite {
