@@ -145,7 +145,13 @@ const Mat4& Transform::localToWorld() const {
 }
 
 Mat4 Transform::worldToLocal() const {
-    return glm::inverse(localToWorld());
+    // The stamp moves on every change of the world pose (UpdateWorld first settles a pending one).
+    UpdateWorld();
+    if (inverseStamp_ != changeStamp_) {
+        inverseWorld_ = glm::inverse(world_);
+        inverseStamp_ = changeStamp_;
+    }
+    return inverseWorld_;
 }
 
 Vec3 Transform::TransformPoint(Vec3 p) const {
