@@ -25,6 +25,9 @@ struct Track {
 
     /// The value at `t` seconds: the first key's before it, the last key's after it.
     Vec4 Sample(float t) const;
+    /// The same, starting the search for the keys around `t` at `segment` (the index of the later key,
+    /// as the last call left it): playing forward, the keys are the same or the next ones.
+    Vec4 Sample(float t, uint32_t& segment) const;
 };
 
 struct ClipEvent {

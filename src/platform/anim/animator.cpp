@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "platform/anim/anim.h"
@@ -94,7 +95,7 @@ void ApplyPose(AnimatorRuntime& r, const State& st, float clipTime, float weight
         Transform* tr = r.parts[part].get();
         if (!tr) continue;
         const Track& track = tracks[k];
-        const Vec4 v = track.Sample(clipTime);
+        const Vec4 v = track.Sample(clipTime, r.segments[k]);
         const PartPose& from = r.fadeFrom[part];
         switch (track.channel) {
         case Channel::Position:
@@ -167,6 +168,10 @@ bool Animator::EnsureBound() {
             world().log.Warning(Label(*this) + ": no part '" + c.parts[i] + "' below the object (named by " +
                                 c.file + "); its tracks are skipped");
     }
+    size_t tracks = 0;
+    for (const State& st : c.states)
+        if (st.clip) tracks = std::max(tracks, st.clip->tracks.size());
+    r->segments.assign(tracks, 0);
     r->triggers.assign(c.triggerNames.size(), 0);
     r->events.reserve(c.eventCount);
     for (const State& st : c.states)

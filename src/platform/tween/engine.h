@@ -121,7 +121,13 @@ private:
     void CompleteNow(uint32_t i);
 
     bool Write(uint32_t i, float fraction);
-    bool Call(uint32_t i, std::function<void()> Record::*fn, const char* name);
+    /// Runs the record's callback `fn`, if set; false once the record died. Most records set none of
+    /// theirs, and every update asks: the test of an empty callback stays here, inline.
+    bool Call(uint32_t i, std::function<void()> Record::*fn, const char* name) {
+        const Record& r = pool_[i];
+        return r.*fn ? CallSet(i, fn, name) : r.alive;
+    }
+    bool CallSet(uint32_t i, std::function<void()> Record::*fn, const char* name);
     bool CallItem(uint32_t i, size_t item);
     bool Alive(uint32_t i, uint32_t generation) const {
         return pool_[i].alive && pool_[i].generation == generation;

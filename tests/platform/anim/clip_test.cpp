@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "platform/anim/anim.h"
 #include "platform/anim/anim_fixture.h"
 #include "platform/anim/anim_parse.h"
@@ -49,6 +52,30 @@ TEST_F(AnimationClip, PositionKeysInterpolateToKnownValues) {
         auto clip = Parse(std::string(R"({"length": 3, "tracks": [{"position": )") + c.channel + "}]}");
         ASSERT_TRUE(clip) << c.what;
         EXPECT_NEAR(clip->tracks[0].Sample(c.time).x, c.x, 1e-5f) << c.what;
+    }
+}
+
+// A player keeps the keys it sampled last as a hint; whatever the hint, the value is the plain one.
+TEST_F(AnimationClip, SamplingFromAnyHintGivesTheValueOfAFreshSearch) {
+    auto clip = Parse(R"({"length": 4, "tracks": [
+        {"position": [[0, [0,0,0]], [0.5, [1,0,0]], [1, [3,0,0]], [2.5, [2,0,0]], [4, [5,0,0]]]},
+        {"rotation": {"curve": "smooth", "keys": [[0, [0,0,0]], [1, [0,90,0]], [3, [45,0,0]]]}} ]})");
+    ASSERT_TRUE(clip);
+    // Forward in small steps, then backward, jumps, the keys themselves and beyond both ends.
+    std::vector<float> times;
+    for (float t = 0; t < 4.2f; t += 0.05f)
+        times.push_back(t);
+    for (float t : {3.9f, 0.7f, 0.5f, 1.0f, 2.5f, 0.0f, 4.0f, -1.0f, 2.6f, 0.2f, 9.0f, 1.0f})
+        times.push_back(t);
+    for (const Track& track : clip->tracks) {
+        uint32_t hint = 0;
+        for (float t : times) {
+            const Vec4 hinted = track.Sample(t, hint), fresh = track.Sample(t);
+            EXPECT_EQ(std::memcmp(&hinted, &fresh, sizeof hinted), 0) << "at " << t << " hint " << hint;
+        }
+        uint32_t stale = 99; // a hint from a longer track
+        const Vec4 hinted = track.Sample(1.5f, stale), fresh = track.Sample(1.5f);
+        EXPECT_EQ(std::memcmp(&hinted, &fresh, sizeof hinted), 0);
     }
 }
 

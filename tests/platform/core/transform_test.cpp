@@ -175,3 +175,36 @@ TEST(TransformWatch, WorldPoseIsThePositionAndRotationBitForBit) {
         EXPECT_EQ(std::memcmp(&p, &position, sizeof p), 0) << o->name();
     }
 }
+
+// The inverse is kept between changes: it must follow every way the world pose can change (the
+// transform itself, its parent, a grandparent, a new parent), and equal a fresh inverse to the bit.
+TEST(Transform, WorldToLocalFollowsEveryChangeOfTheWorldPose) {
+    test::TestWorld t;
+    GameObject& a = t.world.CreateObject("A");
+    GameObject& b = t.world.CreateObject("B", &a.transform());
+    GameObject& c = t.world.CreateObject("C", &b.transform());
+    GameObject& other = t.world.CreateObject("O");
+    other.transform().SetPosition({4, -1, 2});
+    other.transform().SetEulerAngles({0, 30, 10});
+    Transform& bt = b.transform();
+    const auto expectFresh = [&](const char* after) {
+        const Mat4 kept = bt.worldToLocal();
+        const Mat4 fresh = glm::inverse(bt.localToWorld());
+        EXPECT_EQ(std::memcmp(&kept, &fresh, sizeof kept), 0) << after;
+        // A child placed in world space under it lands where it was asked to.
+        c.transform().SetPosition({0.5f, 2, -3});
+        ExpectVec(c.transform().position(), {0.5f, 2, -3});
+    };
+    expectFresh("at the start");
+    bt.SetLocalPosition({1, 2, 3});
+    expectFresh("its own move");
+    a.transform().SetEulerAngles({20, 40, 0});
+    expectFresh("its parent's turn");
+    a.transform().SetLocalScale({2, 1, 0.5f});
+    bt.SetLocalRotation(QuatFromEuler({0, 0, 15})); // while already dirty from its parent
+    expectFresh("two changes before a read");
+    bt.SetParent(&other.transform());
+    expectFresh("a new parent");
+    other.transform().SetPosition({-2, 0, 7});
+    expectFresh("the new parent's move");
+}
