@@ -63,15 +63,15 @@ TEST_F(AnimationClip, SamplingFromAnyHintGivesTheValueOfAFreshSearch) {
     ASSERT_TRUE(clip);
     // Forward in small steps, then backward, jumps, the keys themselves and beyond both ends.
     std::vector<float> times;
-    for (float t = 0; t < 4.2f; t += 0.05f)
-        times.push_back(t);
-    for (float t : {3.9f, 0.7f, 0.5f, 1.0f, 2.5f, 0.0f, 4.0f, -1.0f, 2.6f, 0.2f, 9.0f, 1.0f})
-        times.push_back(t);
+    for (float at = 0; at < 4.2f; at += 0.05f)
+        times.push_back(at);
+    for (float at : {3.9f, 0.7f, 0.5f, 1.0f, 2.5f, 0.0f, 4.0f, -1.0f, 2.6f, 0.2f, 9.0f, 1.0f})
+        times.push_back(at);
     for (const Track& track : clip->tracks) {
         uint32_t hint = 0;
-        for (float t : times) {
-            const Vec4 hinted = track.Sample(t, hint), fresh = track.Sample(t);
-            EXPECT_EQ(std::memcmp(&hinted, &fresh, sizeof hinted), 0) << "at " << t << " hint " << hint;
+        for (float at : times) {
+            const Vec4 hinted = track.Sample(at, hint), fresh = track.Sample(at);
+            EXPECT_EQ(std::memcmp(&hinted, &fresh, sizeof hinted), 0) << "at " << at << " hint " << hint;
         }
         uint32_t stale = 99; // a hint from a longer track
         const Vec4 hinted = track.Sample(1.5f, stale), fresh = track.Sample(1.5f);
