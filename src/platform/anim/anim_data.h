@@ -30,6 +30,11 @@ struct Track {
     Vec4 Sample(float t, uint32_t& segment) const;
 };
 
+/// `std::fmod(t, length)` to the bit, for the playing time of a looping clip (asked of every animator
+/// every frame): the remainder is exact, so one fused multiply-add with the right count of whole loops
+/// gives it, and dividing finds that count or one more.
+double WrapTime(double t, double length);
+
 struct ClipEvent {
     float time = 0;
     std::string method;

@@ -136,8 +136,7 @@ void Animator::Reflect(TypeBuilder<Animator>& t) {
         .Method("Rebind", &Animator::Rebind);
 }
 
-bool Animator::EnsureBound() {
-    if (rt_) return true;
+bool Animator::Bind() {
     if (bindFailed_) return false;
     bindFailed_ = true; // until the binding below succeeds
     Animation* module = world().Find<Animation>();
@@ -290,7 +289,7 @@ void Animator::Advance(float seconds) {
     }
     if (st.clip) {
         const double clipTime =
-            st.loop ? std::fmod(t1, static_cast<double>(st.length)) : std::min<double>(t1, st.length);
+            st.loop ? WrapTime(t1, static_cast<double>(st.length)) : std::min<double>(t1, st.length);
         ApplyPose(r, st, static_cast<float>(clipTime), weight);
         if (!st.clip->events.empty()) FireEvents(r, st, t0, t1, first);
     }

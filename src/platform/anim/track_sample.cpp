@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "platform/anim/anim_data.h"
 
@@ -43,6 +44,17 @@ Vec4 Track::Sample(float t, uint32_t& segment) const {
         v = len > 1e-6f ? v / len : a;
     }
     return v;
+}
+
+double WrapTime(double t, double length) {
+    // Elsewhere (negative, not finite, or too many loops for the count to be exact) the library does it.
+    constexpr double kMaxLoops = 0x1p40;
+    if (!(t >= 0 && length > 0 && t < length * kMaxLoops)) return std::fmod(t, length);
+    // The quotient is rounded to nearest and a whole count is a double, so the count is never too low,
+    // and one too high only when the quotient rounds up onto a whole number.
+    const double loops = std::floor(t / length);
+    const double rest = std::fma(-loops, length, t);
+    return rest < 0 ? std::fma(-(loops - 1), length, t) : rest;
 }
 
 } // namespace sinkhole::anim_detail
