@@ -12,6 +12,15 @@ void ExpectVec(Vec3 a, Vec3 b, float tol = 1e-4f) {
     EXPECT_NEAR(a.y, b.y, tol);
     EXPECT_NEAR(a.z, b.z, tol);
 }
+
+/// A chain three deep, and another root to move things under.
+struct Chain {
+    test::TestWorld t;
+    GameObject& root = t.world.CreateObject("Root");
+    GameObject& mid = t.world.CreateObject("Mid", &root.transform());
+    GameObject& leaf = t.world.CreateObject("Leaf", &mid.transform());
+    GameObject& other = t.world.CreateObject("Other");
+};
 } // namespace
 
 TEST(Transform, EulerConventionTurnsForwardAsTheGameExpects) {
@@ -104,11 +113,8 @@ TEST(Transform, ComponentLookupOnAncestorsAndDescendants) {
 // write must be listed, also one to a pose nobody has read since the last write, and one that comes
 // through an ancestor, each transform once until the list is taken.
 TEST(TransformWatch, WritesToWatchedTransformsAreListedOnceUntilTaken) {
-    test::TestWorld t;
-    GameObject& root = t.world.CreateObject("Root");
-    GameObject& mid = t.world.CreateObject("Mid", &root.transform());
-    GameObject& leaf = t.world.CreateObject("Leaf", &mid.transform());
-    GameObject& other = t.world.CreateObject("Other");
+    Chain chain;
+    auto& [t, root, mid, leaf, other] = chain;
     leaf.transform().Watch();
     other.transform().Watch();
     std::vector<Transform*> listed;
@@ -179,11 +185,8 @@ TEST(TransformWatch, WorldPoseIsThePositionAndRotationBitForBit) {
 // The inverse is kept between changes: it must follow every way the world pose can change (the
 // transform itself, its parent, a grandparent, a new parent), and equal a fresh inverse to the bit.
 TEST(Transform, WorldToLocalFollowsEveryChangeOfTheWorldPose) {
-    test::TestWorld t;
-    GameObject& a = t.world.CreateObject("A");
-    GameObject& b = t.world.CreateObject("B", &a.transform());
-    GameObject& c = t.world.CreateObject("C", &b.transform());
-    GameObject& other = t.world.CreateObject("O");
+    Chain chain;
+    auto& [t, a, b, c, other] = chain;
     other.transform().SetPosition({4, -1, 2});
     other.transform().SetEulerAngles({0, 30, 10});
     Transform& bt = b.transform();
