@@ -21,6 +21,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+/// The stages the table gives a share of (the autopilot is timed apart; the rest is what is left).
+constexpr uint32_t kTimedStages =
+    World::StageBit(Stage::Physics) | World::StageBit(Stage::Tweens) | World::StageBit(Stage::Animation);
+
 double SecondsSince(Clock::time_point t0) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
@@ -83,7 +87,7 @@ std::optional<LevelRound> PlayRound(const SessionConfig& config, int index, doub
         return pilot;
     };
     const Result<LevelPlayed> played =
-        PlayLevel({config.levels, config.dataDir, index, limit, timedPilot, /*profiling=*/true});
+        PlayLevel({config.levels, config.dataDir, index, limit, timedPilot, kTimedStages});
     if (!played) {
         err << "sinkhole bench: " << played.error() << '\n';
         return std::nullopt;

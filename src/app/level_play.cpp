@@ -47,7 +47,7 @@ Result<LevelPlayed> PlayLevel(const LevelPlay& play) {
         w.SetEventSink(nullptr);
         return Fail(*session.error());
     }
-    w.profiling = play.profiling;
+    w.profiledStages = play.profiledStages;
     const std::vector<UntilCondition> panel = {{UntilCondition::Kind::Result}};
     LevelPlayed r;
     while (w.time.unscaledTime + 1e-9 < play.seconds) {

@@ -24,7 +24,7 @@ struct LevelPlay {
     int index = 1;
     double seconds = 150; ///< game seconds at most
     LevelPlayer player;
-    bool profiling = false; ///< adds up the wall seconds of the frame's stages
+    uint32_t profiledStages = 0; ///< the stages whose wall seconds add up (`World::profiledStages`)
 };
 
 struct LevelPlayed {
@@ -33,7 +33,7 @@ struct LevelPlayed {
     double gameSeconds = 0;          ///< unscaled game seconds played
     double wallSeconds = 0;          ///< from the load on
     double firstSecondsWall = 0;     ///< wall seconds of the first 2 s of game time, the load included
-    std::array<double, static_cast<size_t>(Stage::Count)> stageSeconds{}; ///< with `profiling`
+    std::array<double, static_cast<size_t>(Stage::Count)> stageSeconds{}; ///< of the profiled stages
 };
 
 /// Plays build index `play.index` until its result panel or `play.seconds`; fails with the session's

@@ -15,6 +15,7 @@ void RunWatch::Emit(const RunEvent& e) {
         // The button that leaves a won level may convert its score in the frame of the load.
         if (!levels_.empty() && levels_.back().result == "win") NoteCoins();
         lastCoins_.reset();
+        coinsReadAt_.reset();
         if (!levels_.empty()) levels_.back().gameSeconds = e.t - levels_.back().startSeconds;
         winShown_ = loseShown_ = false;
         if (index >= 1) {
@@ -29,6 +30,8 @@ void RunWatch::Emit(const RunEvent& e) {
 void RunWatch::NoteCoins() {
     const Store* store = world_.Find<Store>();
     if (!store) return;
+    if (coinsReadAt_ == store->writeCount()) return;
+    coinsReadAt_ = store->writeCount();
     const std::optional<float> coins = game_view::ReadCoins(*store);
     if (coins && lastCoins_ && *coins > *lastCoins_ && !levels_.empty() && levels_.back().result == "win")
         levels_.back().coinsEarned += *coins - *lastCoins_;

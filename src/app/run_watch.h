@@ -1,6 +1,7 @@
 #pragma once
 /// Follows a run as it goes: scene loads, level results and the per-level figures of the report, all
 /// read through the game's own view (game/game_view.h).
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -48,6 +49,9 @@ private:
     bool sawWin_ = false, sawLose_ = false;
     bool winShown_ = false, loseShown_ = false;
     std::optional<float> lastCoins_;
+    /// The store's write count when `lastCoins_` was read: unchanged, the coins are too (every frame
+    /// from the finish line to the panel asks).
+    std::optional<uint64_t> coinsReadAt_;
 };
 
 } // namespace sinkhole::app

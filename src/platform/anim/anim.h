@@ -93,7 +93,9 @@ public:
 
 private:
     friend class Animation;
-    bool EnsureBound();
+    /// Bound already (every frame, inline) or binds now.
+    bool EnsureBound() { return rt_ || Bind(); }
+    bool Bind();
     void Advance(float seconds);
     void FireEvents(anim_detail::AnimatorRuntime& r, const anim_detail::State& st, double t0, double t1,
                     bool first);

@@ -25,7 +25,15 @@ struct Track {
 
     /// The value at `t` seconds: the first key's before it, the last key's after it.
     Vec4 Sample(float t) const;
+    /// The same, starting the search for the keys around `t` at `segment` (the index of the later key,
+    /// as the last call left it): playing forward, the keys are the same or the next ones.
+    Vec4 Sample(float t, uint32_t& segment) const;
 };
+
+/// `std::fmod(t, length)` to the bit, for the playing time of a looping clip (asked of every animator
+/// every frame): the remainder is exact, so one fused multiply-add with the right count of whole loops
+/// gives it, and dividing finds that count or one more.
+double WrapTime(double t, double length);
 
 struct ClipEvent {
     float time = 0;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "platform/anim/anim.h"
@@ -94,7 +95,7 @@ void ApplyPose(AnimatorRuntime& r, const State& st, float clipTime, float weight
         Transform* tr = r.parts[part].get();
         if (!tr) continue;
         const Track& track = tracks[k];
-        const Vec4 v = track.Sample(clipTime);
+        const Vec4 v = track.Sample(clipTime, r.segments[k]);
         const PartPose& from = r.fadeFrom[part];
         switch (track.channel) {
         case Channel::Position:
@@ -135,8 +136,7 @@ void Animator::Reflect(TypeBuilder<Animator>& t) {
         .Method("Rebind", &Animator::Rebind);
 }
 
-bool Animator::EnsureBound() {
-    if (rt_) return true;
+bool Animator::Bind() {
     if (bindFailed_) return false;
     bindFailed_ = true; // until the binding below succeeds
     Animation* module = world().Find<Animation>();
@@ -167,6 +167,10 @@ bool Animator::EnsureBound() {
             world().log.Warning(Label(*this) + ": no part '" + c.parts[i] + "' below the object (named by " +
                                 c.file + "); its tracks are skipped");
     }
+    size_t tracks = 0;
+    for (const State& st : c.states)
+        if (st.clip) tracks = std::max(tracks, st.clip->tracks.size());
+    r->segments.assign(tracks, 0);
     r->triggers.assign(c.triggerNames.size(), 0);
     r->events.reserve(c.eventCount);
     for (const State& st : c.states)
@@ -285,7 +289,7 @@ void Animator::Advance(float seconds) {
     }
     if (st.clip) {
         const double clipTime =
-            st.loop ? std::fmod(t1, static_cast<double>(st.length)) : std::min<double>(t1, st.length);
+            st.loop ? WrapTime(t1, static_cast<double>(st.length)) : std::min<double>(t1, st.length);
         ApplyPose(r, st, static_cast<float>(clipTime), weight);
         if (!st.clip->events.empty()) FireEvents(r, st, t0, t1, first);
     }

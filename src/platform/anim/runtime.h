@@ -23,6 +23,7 @@ struct AnimatorRuntime {
     std::vector<uint8_t> triggers;     ///< per controller trigger, 1 while set
     std::vector<Binding> events;       ///< per clip event of every state, targeting the animated object
     std::vector<int> warned;           ///< ids already reported unknown
+    std::vector<uint32_t> segments;    ///< per track of the playing clip, the keys it sampled last
     int state = 0;
     double time = 0;     ///< seconds of the state's clip played (speed applied), not wrapped
     bool entered = true; ///< the state has not advanced yet: events at its start time are due

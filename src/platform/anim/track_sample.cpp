@@ -1,14 +1,29 @@
 #include <algorithm>
+#include <cmath>
 
 #include "platform/anim/anim_data.h"
 
 namespace sinkhole::anim_detail {
 
 Vec4 Track::Sample(float t) const {
+    uint32_t segment = 0;
+    return Sample(t, segment);
+}
+
+Vec4 Track::Sample(float t, uint32_t& segment) const {
     if (t <= times.front()) return values.front();
     if (t >= times.back()) return values.back();
-    // The segment [i - 1, i] holds t.
-    const size_t i = static_cast<size_t>(std::upper_bound(times.begin(), times.end(), t) - times.begin());
+    // The segment [i - 1, i] holds t: i is the first key after t. The keys strictly increase, so the
+    // segment that holds t is the one the search would find.
+    const size_t n = times.size();
+    const auto holds = [&](size_t i) { return i > 0 && i < n && times[i - 1] <= t && t < times[i]; };
+    size_t i = segment;
+    if (!holds(i)) {
+        i = holds(i + 1)
+                ? i + 1
+                : static_cast<size_t>(std::upper_bound(times.begin(), times.end(), t) - times.begin());
+        segment = static_cast<uint32_t>(i);
+    }
     const float t0 = times[i - 1], t1 = times[i];
     const float span = t1 - t0;
     const float u = (t - t0) / span;
@@ -29,6 +44,17 @@ Vec4 Track::Sample(float t) const {
         v = len > 1e-6f ? v / len : a;
     }
     return v;
+}
+
+double WrapTime(double t, double length) {
+    // Elsewhere (negative, not finite, or too many loops for the count to be exact) the library does it.
+    constexpr double kMaxLoops = 0x1p40;
+    if (!(t >= 0 && length > 0 && t < length * kMaxLoops)) return std::fmod(t, length);
+    // The quotient is rounded to nearest and a whole count is a double, so the count is never too low,
+    // and one too high only when the quotient rounds up onto a whole number.
+    const double loops = std::floor(t / length);
+    const double rest = std::fma(-loops, length, t);
+    return rest < 0 ? std::fma(-(loops - 1), length, t) : rest;
 }
 
 } // namespace sinkhole::anim_detail

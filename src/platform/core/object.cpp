@@ -145,7 +145,14 @@ const Mat4& Transform::localToWorld() const {
 }
 
 Mat4 Transform::worldToLocal() const {
-    return glm::inverse(localToWorld());
+    // The stamp moves on every change of the world pose (UpdateWorld first settles a pending one).
+    UpdateWorld();
+    if (!inverse_ || inverse_->stamp != changeStamp_) {
+        if (!inverse_) inverse_ = std::make_unique<InverseWorld>();
+        inverse_->matrix = glm::inverse(world_);
+        inverse_->stamp = changeStamp_;
+    }
+    return inverse_->matrix;
 }
 
 Vec3 Transform::TransformPoint(Vec3 p) const {

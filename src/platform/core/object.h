@@ -104,6 +104,14 @@ private:
     mutable Mat4 world_{1};
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable bool dirty_ = false;
+    /// `glm::inverse(world_)` as of the change stamp it was taken at: children placed in world space
+    /// every frame under a parent that stays put reuse it. Held apart, made on the first ask, so that
+    /// the transforms nobody asks (most) stay small for the walks over them.
+    struct InverseWorld {
+        Mat4 matrix{1};
+        uint64_t stamp = 0;
+    };
+    mutable std::unique_ptr<InverseWorld> inverse_;
     uint32_t watchers_ = 0;     ///< Watch calls on this transform
     uint32_t watchedBelow_ = 0; ///< watchers of this transform and of all its descendants
     uint64_t changeStamp_ = 0;

@@ -81,11 +81,11 @@ void World::AddHook(Stage stage, std::function<void()> hook) {
 void World::RunHooks(Stage s) {
     auto& list = hooks_[static_cast<int>(s)];
     if (list.empty()) return;
-    const auto started =
-        profiling ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+    const bool timed = (profiledStages & StageBit(s)) != 0;
+    const auto started = timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     for (size_t i = 0; i < list.size(); ++i)
         RunGuarded(nullptr, "engine hook", list[i]);
-    if (profiling)
+    if (timed)
         stageSeconds[static_cast<int>(s)] +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }

@@ -120,9 +120,11 @@ public:
     /// Runs one frame of the headless virtual clock (one over the target frame rate).
     void HeadlessFrame() { Frame(time.HeadlessFrameTime()); }
     void AddHook(Stage stage, std::function<void()> hook);
-    /// When set, the wall seconds spent in each stage's hooks add up in `stageSeconds` (benchmarks, the
-    /// debug overlay); off, it costs one test per stage and frame.
-    bool profiling = false;
+    /// The stages whose hooks' wall seconds add up in `stageSeconds` (benchmarks), one bit per stage
+    /// (`StageBit`). Each stage timed reads the clock twice a frame (some 60 ns, a few percent of a
+    /// fast headless frame), so only the stages asked for are; none by default, for one test a stage.
+    uint32_t profiledStages = 0;
+    static constexpr uint32_t StageBit(Stage s) { return 1u << static_cast<int>(s); }
     double stageSeconds[static_cast<int>(Stage::Count)] = {};
     /// Runs every pending start now (used by tests that drive callbacks by hand).
     void RunPendingStarts();

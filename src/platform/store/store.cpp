@@ -104,6 +104,7 @@ std::optional<Stored> Find(Store::Impl& impl, std::string_view key) {
 // that cannot be written (a read-only file, a full disk) fails every write of the session alike: the first
 // failure says that progress cannot be saved, the ones after it are quiet until a write works again.
 void Write(Store::Impl& impl, sqlite3_stmt* st, std::string_view key, const char* what) {
+    ++impl.writes;
     StatementScope scope{st};
     if (sqlite3_step(st) == SQLITE_DONE) {
         impl.writesFailing = false;
@@ -194,6 +195,10 @@ std::string Store::GetString(std::string_view key, std::string_view defaultValue
     auto s = Find(*impl_, key);
     if (!s || s->type != Type::String) return std::string(defaultValue);
     return std::move(s->text);
+}
+
+uint64_t Store::writeCount() const {
+    return impl_->writes;
 }
 
 bool Store::HasKey(std::string_view key) const {

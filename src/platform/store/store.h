@@ -3,6 +3,7 @@
 /// (`<data-dir>/store.db`, see DefaultStoreFile). Every write is its own transaction and is durable when the
 /// call returns. Another process holding the file (the `store` tool while the game runs) is waited for, for
 /// several seconds, never mistaken for an unreadable file.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -58,6 +59,9 @@ public:
     void DeleteKey(std::string_view key);
     /// Every key, sorted by key (byte order).
     std::vector<Entry> List() const;
+    /// Counts the writes and deletes asked of this store (failed ones too): a reader that saw a value
+    /// when the count was the same knows it is unchanged, short of another process writing the file.
+    uint64_t writeCount() const;
     std::optional<Entry> GetEntry(std::string_view key) const;
 
     struct Impl;

@@ -24,6 +24,7 @@ struct Store::Impl {
     sqlite3_stmt* remove = nullptr;
     sqlite3_stmt* list = nullptr;
     bool writesFailing = false; // the last write failed and said so
+    uint64_t writes = 0;        // writes and deletes asked for (Store::writeCount)
 };
 
 // Prepares the statements the store uses; false (with SQLite's reason in `why`) when the tables are not

@@ -88,17 +88,15 @@ bool Engine::Write(uint32_t i, float fraction) {
     return false;
 }
 
-bool Engine::Call(uint32_t i, std::function<void()> Record::*fn, const char* name) {
+bool Engine::CallSet(uint32_t i, std::function<void()> Record::*fn, const char* name) {
     Record& r = pool_[i];
     const uint32_t generation = r.generation;
-    if (r.*fn) {
-        // Moved out while it runs, so that the callback may replace it or kill its tween safely.
-        std::function<void()> f = std::move(r.*fn);
-        ++depth_;
-        RunGuarded(Owner(r), name, f);
-        --depth_;
-        if (Alive(i, generation) && !(r.*fn)) r.*fn = std::move(f);
-    }
+    // Moved out while it runs, so that the callback may replace it or kill its tween safely.
+    std::function<void()> f = std::move(r.*fn);
+    ++depth_;
+    RunGuarded(Owner(r), name, f);
+    --depth_;
+    if (Alive(i, generation) && !(r.*fn)) r.*fn = std::move(f);
     return Alive(i, generation);
 }
 

@@ -61,6 +61,10 @@ struct Record {
     std::unique_ptr<Driver> driver;
     std::function<void()> onStart, onUpdate, onStepComplete, onComplete;
     std::vector<SequenceItem> items; ///< sequences: sorted by `at`, insertion order for ties
+    /// Sequences: how many leading items the forward walk of a pass has nothing left to do for (calls,
+    /// dead tweens, finished tweens). Only a seek of the children (a rewind, a backward pass, completing)
+    /// makes a finished child play again, and it starts the count over.
+    size_t settled = 0;
 };
 
 /// The records by index. Each is allocated on its own, so that it stays where it is while the pool
@@ -108,6 +112,7 @@ private:
     bool AdvanceSequence(uint32_t i, double e);
     bool RunPass(uint32_t i, int pass, double from, double to, bool fresh);
     bool AdvanceChildren(uint32_t i, double upTo);
+    bool Settled(const SequenceItem& item) const;
     void SeekChildren(uint32_t i, double position);
     void RewindChildren(uint32_t i);
     /// Moves without callbacks (rewinds, backward passes, completing by kill).
@@ -116,7 +121,13 @@ private:
     void CompleteNow(uint32_t i);
 
     bool Write(uint32_t i, float fraction);
-    bool Call(uint32_t i, std::function<void()> Record::*fn, const char* name);
+    /// Runs the record's callback `fn`, if set; false once the record died. Most records set none of
+    /// theirs, and every update asks: the test of an empty callback stays here, inline.
+    bool Call(uint32_t i, std::function<void()> Record::*fn, const char* name) {
+        const Record& r = pool_[i];
+        return r.*fn ? CallSet(i, fn, name) : r.alive;
+    }
+    bool CallSet(uint32_t i, std::function<void()> Record::*fn, const char* name);
     bool CallItem(uint32_t i, size_t item);
     bool Alive(uint32_t i, uint32_t generation) const {
         return pool_[i].alive && pool_[i].generation == generation;

@@ -73,7 +73,10 @@ bool Engine::RunPass(uint32_t i, int pass, double from, double to, bool fresh) {
     if (fresh && pass > 0 && r.loopType == LoopType::Restart) RewindChildren(i);
     if (!Alive(i, generation)) return false;
     if (!backward) {
-        for (size_t j = 0; j < r.items.size(); ++j) {
+        // Calls before `from` are passed over, so the walk starts at the first item at `from` or later.
+        const auto first = std::lower_bound(r.items.begin(), r.items.end(), from,
+                                            [](const SequenceItem& x, double t) { return x.at < t; });
+        for (size_t j = static_cast<size_t>(first - r.items.begin()); j < r.items.size(); ++j) {
             const SequenceItem& item = r.items[j];
             if (item.tween.index != kNone) continue;
             if (item.at > to) break;
@@ -96,30 +99,43 @@ bool Engine::RunPass(uint32_t i, int pass, double from, double to, bool fresh) {
     return Alive(i, generation);
 }
 
+bool Engine::Settled(const SequenceItem& item) const {
+    return item.tween.index == kNone || !Alive(item.tween.index, item.tween.generation) ||
+           pool_[item.tween.index].finished;
+}
+
 bool Engine::AdvanceChildren(uint32_t i, double upTo) {
     const uint32_t generation = pool_[i].generation;
-    for (size_t j = 0; j < pool_[i].items.size(); ++j) {
+    // The settled items ahead are passed over: nothing in them would run.
+    for (size_t j = pool_[i].settled; j < pool_[i].items.size(); ++j) {
         // The place and the tween only, by value (the children's callbacks run meanwhile); the call
         // an entry may hold is not copied: these walks run every frame.
         const auto [at, tween] = Placed(pool_[i].items[j]);
-        if (tween.index == kNone) continue;
-        if (at > upTo) break;
-        if (!Alive(tween.index, tween.generation)) continue;
-        Record& c = pool_[tween.index];
-        if (c.finished) continue;
-        if (TargetGone(c)) {
-            KillRecord(tween.index);
+        if (tween.index == kNone) {
+            if (j == pool_[i].settled) ++pool_[i].settled;
             continue;
         }
-        const double local = std::min(upTo - at, Span(c)) - c.delay;
-        if (local < 0 || (c.started && local <= c.elapsed)) continue;
-        Advance(tween.index, local);
-        if (!Alive(i, generation)) return false;
+        if (at > upTo) break;
+        if (Alive(tween.index, tween.generation)) {
+            Record& c = pool_[tween.index];
+            if (c.finished) {
+            } else if (TargetGone(c)) {
+                KillRecord(tween.index);
+            } else {
+                const double local = std::min(upTo - at, Span(c)) - c.delay;
+                if (local >= 0 && !(c.started && local <= c.elapsed)) {
+                    Advance(tween.index, local);
+                    if (!Alive(i, generation)) return false;
+                }
+            }
+        }
+        if (j == pool_[i].settled && Settled(pool_[i].items[j])) ++pool_[i].settled;
     }
     return true;
 }
 
 void Engine::SeekChildren(uint32_t i, double position) {
+    pool_[i].settled = 0;
     for (size_t j = pool_[i].items.size(); j-- > 0;) {
         const auto [at, tween] = Placed(pool_[i].items[j]);
         if (tween.index == kNone || !Alive(tween.index, tween.generation)) continue;
@@ -132,6 +148,7 @@ void Engine::SeekChildren(uint32_t i, double position) {
 // A restarting pass puts its tweens back to their start values (last first), keeping the start
 // values they read; their start callbacks do not run again.
 void Engine::RewindChildren(uint32_t i) {
+    pool_[i].settled = 0;
     for (size_t j = pool_[i].items.size(); j-- > 0;) {
         const Slot tween = pool_[i].items[j].tween;
         if (tween.index == kNone || !Alive(tween.index, tween.generation)) continue;

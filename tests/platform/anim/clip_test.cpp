@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
+
 #include "platform/anim/anim.h"
 #include "platform/anim/anim_fixture.h"
 #include "platform/anim/anim_parse.h"
+#include "platform/core/random.h"
 
 using namespace sinkhole;
 using namespace sinkhole::anim_detail;
@@ -49,6 +55,30 @@ TEST_F(AnimationClip, PositionKeysInterpolateToKnownValues) {
         auto clip = Parse(std::string(R"({"length": 3, "tracks": [{"position": )") + c.channel + "}]}");
         ASSERT_TRUE(clip) << c.what;
         EXPECT_NEAR(clip->tracks[0].Sample(c.time).x, c.x, 1e-5f) << c.what;
+    }
+}
+
+// A player keeps the keys it sampled last as a hint; whatever the hint, the value is the plain one.
+TEST_F(AnimationClip, SamplingFromAnyHintGivesTheValueOfAFreshSearch) {
+    auto clip = Parse(R"({"length": 4, "tracks": [
+        {"position": [[0, [0,0,0]], [0.5, [1,0,0]], [1, [3,0,0]], [2.5, [2,0,0]], [4, [5,0,0]]]},
+        {"rotation": {"curve": "smooth", "keys": [[0, [0,0,0]], [1, [0,90,0]], [3, [45,0,0]]]}} ]})");
+    ASSERT_TRUE(clip);
+    // Forward in small steps, then backward, jumps, the keys themselves and beyond both ends.
+    std::vector<float> times;
+    for (float at = 0; at < 4.2f; at += 0.05f)
+        times.push_back(at);
+    for (float at : {3.9f, 0.7f, 0.5f, 1.0f, 2.5f, 0.0f, 4.0f, -1.0f, 2.6f, 0.2f, 9.0f, 1.0f})
+        times.push_back(at);
+    for (const Track& track : clip->tracks) {
+        uint32_t hint = 0;
+        for (float at : times) {
+            const Vec4 hinted = track.Sample(at, hint), fresh = track.Sample(at);
+            EXPECT_EQ(std::memcmp(&hinted, &fresh, sizeof hinted), 0) << "at " << at << " hint " << hint;
+        }
+        uint32_t stale = 99; // a hint from a longer track
+        const Vec4 hinted = track.Sample(1.5f, stale), fresh = track.Sample(1.5f);
+        EXPECT_EQ(std::memcmp(&hinted, &fresh, sizeof hinted), 0);
     }
 }
 
@@ -113,4 +143,43 @@ TEST_F(AnimationClip, PosesNestedPartsByPathAndTogglesTheirActiveFlag) {
     EXPECT_TRUE(arm->activeSelf());
     EXPECT_EQ((*t.log).CountContaining("no part 'Body/Missing'"), 1u);
     EXPECT_EQ(body->transform().localPosition(), Vec3(0)) << "a part the clip does not name is left alone";
+}
+
+// A looping clip's time wraps as std::fmod does, to the bit: exact multiples, just either side of
+// them, long plays, tiny and odd lengths, and what the fast way leaves to the library.
+TEST(AnimationTime, WrapsExactlyAsTheRemainderOfTheLibrary) {
+    std::vector<std::pair<double, double>> cases = {{0, 1},
+                                                    {1, 1},
+                                                    {2, 1},
+                                                    {3, 1.5},
+                                                    {0.1 * 3, 0.1},
+                                                    {0.3, 0.1},
+                                                    {1e-300, 1},
+                                                    {1e9, 0.7},
+                                                    {-0.5, 1},
+                                                    {-3.2, 1.1},
+                                                    {1, 0},
+                                                    {5, -2},
+                                                    {1e30, 1},
+                                                    {std::nextafter(2.0, 0.0), 1},
+                                                    {std::nextafter(2.0, 3.0), 1},
+                                                    {std::nextafter(0.9, 1.0), 0.3}};
+    Random random(7);
+    for (int i = 0; i < 20000; ++i) {
+        const double length = random.Range(0.01f, 5.0f) * (i % 3 == 0 ? 1 : 1.0 / 3);
+        const double loops = random.Range(0.0f, 1.0f) * (i % 7 == 0 ? 1e6 : 200);
+        double t = loops * length;
+        if (i % 5 == 0) t = std::round(loops) * length; // a whole count of loops, as far as doubles go
+        if (i % 11 == 0) t = std::nextafter(t, i % 2 ? 0.0 : 1e300);
+        cases.push_back({t, length});
+    }
+    for (auto [t, length] : cases) {
+        const double wrapped = WrapTime(t, length), library = std::fmod(t, length);
+        if (std::isnan(library)) {
+            EXPECT_TRUE(std::isnan(wrapped)) << t << " % " << length;
+            continue;
+        }
+        EXPECT_EQ(std::memcmp(&wrapped, &library, sizeof wrapped), 0)
+            << std::hexfloat << t << " % " << length << ": " << wrapped << " vs " << library;
+    }
 }

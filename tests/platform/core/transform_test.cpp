@@ -12,6 +12,15 @@ void ExpectVec(Vec3 a, Vec3 b, float tol = 1e-4f) {
     EXPECT_NEAR(a.y, b.y, tol);
     EXPECT_NEAR(a.z, b.z, tol);
 }
+
+/// A chain three deep, and another root to move things under.
+struct Chain {
+    test::TestWorld t;
+    GameObject& root = t.world.CreateObject("Root");
+    GameObject& mid = t.world.CreateObject("Mid", &root.transform());
+    GameObject& leaf = t.world.CreateObject("Leaf", &mid.transform());
+    GameObject& other = t.world.CreateObject("Other");
+};
 } // namespace
 
 TEST(Transform, EulerConventionTurnsForwardAsTheGameExpects) {
@@ -104,11 +113,8 @@ TEST(Transform, ComponentLookupOnAncestorsAndDescendants) {
 // write must be listed, also one to a pose nobody has read since the last write, and one that comes
 // through an ancestor, each transform once until the list is taken.
 TEST(TransformWatch, WritesToWatchedTransformsAreListedOnceUntilTaken) {
-    test::TestWorld t;
-    GameObject& root = t.world.CreateObject("Root");
-    GameObject& mid = t.world.CreateObject("Mid", &root.transform());
-    GameObject& leaf = t.world.CreateObject("Leaf", &mid.transform());
-    GameObject& other = t.world.CreateObject("Other");
+    Chain chain;
+    auto& [t, root, mid, leaf, other] = chain;
     leaf.transform().Watch();
     other.transform().Watch();
     std::vector<Transform*> listed;
@@ -174,4 +180,34 @@ TEST(TransformWatch, WorldPoseIsThePositionAndRotationBitForBit) {
         o->transform().WorldPose(p, q); // and clean
         EXPECT_EQ(std::memcmp(&p, &position, sizeof p), 0) << o->name();
     }
+}
+
+// The inverse is kept between changes: it must follow every way the world pose can change (the
+// transform itself, its parent, a grandparent, a new parent), and equal a fresh inverse to the bit.
+TEST(Transform, WorldToLocalFollowsEveryChangeOfTheWorldPose) {
+    Chain chain;
+    auto& [t, a, b, c, other] = chain;
+    other.transform().SetPosition({4, -1, 2});
+    other.transform().SetEulerAngles({0, 30, 10});
+    Transform& bt = b.transform();
+    const auto expectFresh = [&](const char* after) {
+        const Mat4 kept = bt.worldToLocal();
+        const Mat4 fresh = glm::inverse(bt.localToWorld());
+        EXPECT_EQ(std::memcmp(&kept, &fresh, sizeof kept), 0) << after;
+        // A child placed in world space under it lands where it was asked to.
+        c.transform().SetPosition({0.5f, 2, -3});
+        ExpectVec(c.transform().position(), {0.5f, 2, -3});
+    };
+    expectFresh("at the start");
+    bt.SetLocalPosition({1, 2, 3});
+    expectFresh("its own move");
+    a.transform().SetEulerAngles({20, 40, 0});
+    expectFresh("its parent's turn");
+    a.transform().SetLocalScale({2, 1, 0.5f});
+    bt.SetLocalRotation(QuatFromEuler({0, 0, 15})); // while already dirty from its parent
+    expectFresh("two changes before a read");
+    bt.SetParent(&other.transform());
+    expectFresh("a new parent");
+    other.transform().SetPosition({-2, 0, 7});
+    expectFresh("the new parent's move");
 }

@@ -89,6 +89,26 @@ TEST(Store, WriteReplacesTypeAndDeleteRemovesOnlyThatKey) {
     EXPECT_EQ(store->GetInt("Other"), 1);
 }
 
+// Readers skip reading again while the count stands still: every kind of write must move it.
+TEST(Store, EveryWriteAndDeleteMovesTheWriteCountAndReadsDoNot) {
+    auto store = Store::OpenInMemory();
+    uint64_t seen = store->writeCount();
+    const std::function<void(Store&)> writes[] = {
+        [](Store& s) { s.SetInt("k", 1); },      [](Store& s) { s.SetFloat("k", 2.5f); },
+        [](Store& s) { s.SetString("k", "x"); }, [](Store& s) { s.DeleteKey("k"); },
+        [](Store& s) { s.DeleteKey("absent"); }, [](Store& s) { s.SetFloat("k", 2.5f); }, // the same value
+    };
+    for (const auto& write : writes) {
+        write(*store);
+        EXPECT_GT(store->writeCount(), seen);
+        seen = store->writeCount();
+    }
+    (void)store->GetFloat("k");
+    (void)store->HasKey("k");
+    (void)store->List();
+    EXPECT_EQ(store->writeCount(), seen);
+}
+
 TEST(Store, ListIsSortedByKeyWithTypeAndText) {
     auto store = Store::OpenInMemory();
     store->SetFloat("b", 1e-05f);

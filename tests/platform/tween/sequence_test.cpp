@@ -81,6 +81,27 @@ TEST_F(SequenceTest, RestartingPassesRewindTheirTweens) {
     EXPECT_EQ(x, 1);
 }
 
+TEST_F(SequenceTest, YoyoPassesReplayTweensThatFinishedEarlierInTheTimeline) {
+    // The first tween ends long before the pass does; every later pass must play it again.
+    float first = 0, second = 0;
+    Sequence seq = tweens.NewSequence();
+    seq.Append(Linear(first, 1, 0.1f)).Append(Linear(second, 1, 0.4f));
+    seq.SetLoops(3, LoopType::Yoyo);
+    RunFor(0.3);
+    EXPECT_EQ(first, 1);
+    EXPECT_GT(second, 0);
+    RunFor(0.65); // near the end of the backward pass: the second back to 0, the first on its way down
+    EXPECT_EQ(second, 0);
+    EXPECT_LT(first, 1);
+    RunFor(0.3); // the third pass, forward again
+    EXPECT_EQ(first, 1);
+    EXPECT_GT(second, 0);
+    RunFor(1);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+    EXPECT_FALSE(seq.IsActive());
+}
+
 TEST_F(SequenceTest, KillingASequenceStopsTheTweensItHolds) {
     float x = 0;
     Tween inner = Linear(x, 1, 1);
