@@ -126,12 +126,32 @@ void ArcLengthCurve::BuildTable() {
     length_ = static_cast<float>(total);
 }
 
+size_t ArcLengthCurve::Interval(float d, size_t hint) const {
+    // Interval k holds d when distances_[k - 1] <= d < distances_[k]; the first one also takes what
+    // lies below it and the last what lies beyond, as the clamped upper bound of d would.
+    const size_t last = distances_.size() - 1;
+    const auto holds = [&](size_t k) {
+        return (k == 1 || distances_[k - 1] <= d) && (k == last || d < distances_[k]);
+    };
+    if (hint >= 1 && hint <= last) {
+        if (holds(hint)) return hint;
+        if (hint < last && holds(hint + 1)) return hint + 1;
+        if (hint > 1 && holds(hint - 1)) return hint - 1;
+    }
+    const size_t k =
+        static_cast<size_t>(std::upper_bound(distances_.begin(), distances_.end(), d) - distances_.begin());
+    return std::clamp<size_t>(k, 1, last);
+}
+
 CurveParam ArcLengthCurve::Locate(float distance) const {
+    size_t interval = 0;
+    return Locate(distance, interval);
+}
+
+CurveParam ArcLengthCurve::Locate(float distance, size_t& interval) const {
     if (distances_.size() < 2) return {};
     const float d = std::clamp(distance, 0.0f, length_);
-    size_t k1 =
-        static_cast<size_t>(std::upper_bound(distances_.begin(), distances_.end(), d) - distances_.begin());
-    k1 = std::clamp<size_t>(k1, 1, distances_.size() - 1);
+    const size_t k1 = interval = Interval(d, interval);
     const size_t k0 = k1 - 1;
     const float span = distances_[k1] - distances_[k0];
     const float t = span > 0 ? (d - distances_[k0]) / span : 0.0f;
@@ -157,21 +177,34 @@ Vec3 ArcLengthCurve::Position(float distance) const {
     return segments_[p.segment].Point(p.u);
 }
 
-CurveFrame ArcLengthCurve::Frame(float distance) const {
+CurveFrame ArcLengthCurve::FrameAt(CurveParam p) const {
     CurveFrame f;
+    const CubicSegment& s = segments_[p.segment];
+    f.position = s.Point(p.u);
+    Vec3 tangent = s.Derivative(p.u);
+    float speed = glm::length(tangent);
+    if (speed < 1e-6f) {
+        tangent = s.Point(1) - s.Point(0);
+        speed = glm::length(tangent);
+    }
+    f.forward = speed > 1e-6f ? tangent / speed : kForward;
+    Orthonormalise(f, SafeNormalize(glm::mix(s.upStart, s.upEnd, p.u), kUp));
+    return f;
+}
+
+CurveFrame ArcLengthCurve::Frame(float distance) const {
+    size_t interval = 0;
+    return Frame(distance, interval);
+}
+
+CurveFrame ArcLengthCurve::Frame(float distance, size_t& interval) const {
     if (segments_.empty()) {
+        CurveFrame f;
         if (!points_.empty()) f.position = points_.front();
         Orthonormalise(f, singleUp_);
         return f;
     }
-    const CurveParam p = Locate(distance);
-    const CubicSegment& s = segments_[p.segment];
-    f.position = s.Point(p.u);
-    Vec3 tangent = s.Derivative(p.u);
-    if (glm::length(tangent) < 1e-6f) tangent = s.Point(1) - s.Point(0);
-    f.forward = SafeNormalize(tangent, kForward);
-    Orthonormalise(f, SafeNormalize(glm::mix(s.upStart, s.upEnd, p.u), kUp));
-    return f;
+    return FrameAt(Locate(distance, interval));
 }
 
 float ArcLengthCurve::Nearest(Vec3 p) const {

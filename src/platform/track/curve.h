@@ -42,8 +42,14 @@ public:
 
     /// The parameter at `distance`, already clamped to [0, length].
     CurveParam Locate(float distance) const;
+    /// The same, starting the table search at `interval` (any value will do) and leaving there the
+    /// interval `distance` fell in: a caller asking about nearby distances in turn keeps it between
+    /// calls and skips most of the search. The answer is the same as without it.
+    CurveParam Locate(float distance, size_t& interval) const;
     /// Point and frame at `distance` (clamped to [0, length]). An empty curve gives the origin.
     CurveFrame Frame(float distance) const;
+    /// The same, with the search started at `interval` as `Locate` does.
+    CurveFrame Frame(float distance, size_t& interval) const;
     Vec3 Position(float distance) const;
     /// The distance of the curve point nearest to `p`.
     float Nearest(Vec3 p) const;
@@ -51,6 +57,9 @@ public:
 private:
     void AddSegment(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, Vec3 up1, Vec3 up2);
     void BuildTable();
+    /// The table interval [k - 1, k] that `distance` (in [0, length]) falls in, found from `hint`.
+    size_t Interval(float distance, size_t hint) const;
+    CurveFrame FrameAt(CurveParam p) const;
 
     std::vector<Vec3> points_;
     std::vector<CubicSegment> segments_;

@@ -96,27 +96,29 @@ TrackSample Track::Sample(float distance) const {
     return track_detail::ToSample(c.Frame(track_detail::ClampOn(c, distance)));
 }
 
-TrackFrame Track::FrameOn(const track_detail::ArcLengthCurve& c, float distance) const {
+TrackFrame Track::FrameOn(const track_detail::ArcLengthCurve& c, float distance, size_t& interval) const {
     TrackFrame f;
     if (c.pointCount() == 0) {
         f.position = transform().position();
         return f;
     }
-    const track_detail::CurveFrame cf = c.Frame(track_detail::ClampOn(c, distance));
+    const track_detail::CurveFrame cf = c.Frame(track_detail::ClampOn(c, distance), interval);
     return {cf.position, cf.forward, cf.right, cf.up};
 }
 
 TrackFrame Track::Frame(float distance) const {
-    return FrameOn(Built(), distance);
+    size_t interval = 0;
+    return FrameOn(Built(), distance, interval);
 }
 
 void Track::Frames(std::span<const float> distances, std::vector<TrackFrame>& out) const {
     out.clear();
     const auto& c = Built();
+    size_t interval = 0;
     for (size_t k = 0; k < distances.size(); ++k) {
         const bool repeat =
             k > 0 && std::bit_cast<uint32_t>(distances[k]) == std::bit_cast<uint32_t>(distances[k - 1]);
-        out.push_back(repeat ? out.back() : FrameOn(c, distances[k]));
+        out.push_back(repeat ? out.back() : FrameOn(c, distances[k], interval));
     }
 }
 

@@ -70,7 +70,8 @@ public:
     /// `Sample(distance)` less the rotation: the same position and axes.
     TrackFrame Frame(float distance) const;
     /// `Frame(d)` for each of `distances`, in order, into `out` (replaced): the settings are checked
-    /// once, and a distance equal to the one before it (a row of things across the road) is looked up once.
+    /// once, a distance equal to the one before it (a row of things across the road) is looked up
+    /// once, and each search of the arc-length table starts where the one before it ended.
     void Frames(std::span<const float> distances, std::vector<TrackFrame>& out) const;
     Vec3 Forward(float distance) const { return Sample(distance).forward; }
     Vec3 Right(float distance) const { return Sample(distance).right; }
@@ -97,7 +98,7 @@ private:
     /// The curve, rebuilt first if the settings changed. Followers check once per frame through this
     /// and then query the curve directly.
     const track_detail::ArcLengthCurve& Built() const;
-    TrackFrame FrameOn(const track_detail::ArcLengthCurve& curve, float distance) const;
+    TrackFrame FrameOn(const track_detail::ArcLengthCurve& curve, float distance, size_t& interval) const;
 
     // The built curve and the settings it was built from.
     mutable track_detail::ArcLengthCurve curve_;
@@ -166,6 +167,7 @@ private:
     bool placedRotation_ = false;
     bool endReported_ = false;
     bool warnedNoTrack_ = false;
+    size_t interval_ = 0; ///< where the last placing found its distance in the track's table
 };
 
 void RegisterTrackTypes(TypeRegistry& registry);

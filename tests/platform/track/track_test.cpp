@@ -169,8 +169,10 @@ TEST(Track, FramesAreTheSamplesAxesToTheBit) {
     closed.closed = true;
     Track& empty = test::MakeTrack(t.world, {}, "Empty");
     empty.transform().SetPosition({1, 2, 3});
-    // Repeats (a row of things at one distance), both ends and beyond them, a wrap of the closed track.
-    const std::vector<float> distances = {-4, 0, 0, 3.25f, 3.25f, 3.25f, 17.5f, 1e4f, 51.3f, -0.0f};
+    // Repeats (a row of things at one distance), steps to the next and the previous stretches of the
+    // arc-length table and jumps across it, both ends and beyond them, a wrap of the closed track.
+    const std::vector<float> distances = {-4,   0,    0,    3.25f, 3.25f, 3.25f, 3.6f, 4.05f,
+                                          3.7f, 3.2f, 2.8f, 17.5f, 1e4f,  51.3f, 0.3f, -0.0f};
     for (Track* track : {&open, &closed, &empty}) {
         std::vector<TrackFrame> frames = {TrackFrame{}}; // replaced, not appended to
         track->Frames(distances, frames);
