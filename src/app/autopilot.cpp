@@ -152,22 +152,13 @@ void Autopilot::LookAhead(const game_view::Runner& runner) {
     const game_view::Sight::Window watched{base.position, base.forward, kBehind - kWatchSlack,
                                            kLookAhead + kWatchSlack};
     sight_.Look(world_, runner.self, watched, things_);
-    near_.clear();
-    distances_.clear();
-    for (size_t k = 0; k < things_.size(); ++k) {
-        const float ahead = glm::dot(things_[k].position - base.position, base.forward);
-        if (ahead < kBehind || ahead > kLookAhead) continue;
-        near_.push_back({k, ahead});
-        distances_.push_back(here + ahead);
-    }
-    // The exact track, not samples of it: where the bot judges a saw to be decides a run.
-    track.Frames(distances_, frames_);
+    places_.Use(track);
     using Kind = game_view::Thing::Kind;
-    for (size_t n = 0; n < near_.size(); ++n) {
-        const auto [k, ahead] = near_[n];
-        const game_view::Thing& thing = things_[k];
-        const TrackFrame& there = frames_[n];
-        const float side = glm::dot(thing.position - there.position, there.right);
+    for (const game_view::Thing& thing : things_) {
+        const float ahead = glm::dot(thing.position - base.position, base.forward);
+        if (ahead < kBehind || ahead > kLookAhead) continue;
+        // Its place across the road, found on the track once while it stands where it stands.
+        const float side = places_.At(thing.position, here + ahead).side;
         const bool hazard = thing.kind == Kind::Bomb || thing.kind == Kind::Saw;
         const float size = thing.kind == Kind::MagnetPickup ? kPickupSize
                            : thing.kind == Kind::Item       ? kItemSize * thing.scale

@@ -11,9 +11,9 @@
 /// clear of everything. Every frame it chooses where to head and steers towards it. It is
 /// deterministic: it reads no clock but the frame's time and draws no random numbers.
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "app/road_places.h"
 #include "game/game_view.h"
 #include "platform/core/math.h"
 #include "platform/core/world.h"
@@ -75,11 +75,7 @@ private:
     std::vector<Sighting> seen_;
     std::vector<game_view::Thing> things_;
     std::vector<float> scores_; ///< of the places ChooseTarget weighs
-    // The look ahead's scratch: the things within its reach (index and distance ahead), the track
-    // distances they lie at and the track's frames there.
-    std::vector<std::pair<size_t, float>> near_;
-    std::vector<float> distances_;
-    std::vector<TrackFrame> frames_;
+    RoadPlaces places_;
     game_view::Sight sight_;
 };
 
