@@ -265,11 +265,20 @@ void Autopilot::Steer(Input& input, const game_view::Runner& runner) {
     const float width = static_cast<float>(input.screenWidth());
     const Vec2 home = LevelPoint(input);
 
-    LookAhead(runner);
     const float x = runner.offset;
-    const float target =
-        ChooseTarget(seen_, x, runner.clamp, runner.holeRadius, runner.forwardSpeed, kSideSpeed);
-    const float error = target - x;
+    // The runner moves sideways only in physics steps, and so do most things on the road: a choice
+    // holds for the step's length of game time (two or three frames headless), and each frame still
+    // steers towards it from where the runner is.
+    const double stepLength = world_.time.fixedDeltaTime;
+    const int64_t period =
+        stepLength > 0 ? static_cast<int64_t>(std::floor(world_.time.time / stepLength)) : chosenIn_ + 1;
+    if (period != chosenIn_ || world_.sceneLoads() != chosenInLoad_) {
+        LookAhead(runner);
+        target_ = ChooseTarget(seen_, x, runner.clamp, runner.holeRadius, runner.forwardSpeed, kSideSpeed);
+        chosenIn_ = period;
+        chosenInLoad_ = world_.sceneLoads();
+    }
+    const float error = target_ - x;
 
     switch (finger_) {
     case Finger::Up:
