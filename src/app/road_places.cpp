@@ -10,9 +10,6 @@ namespace {
 // Room for the places of a level's stretch of road; the moving things add one a frame each, so the
 // table empties itself when half full rather than growing.
 constexpr size_t kEntries = 4096;
-// A projection ends when the place lies within this of square to the track's forward (world units).
-constexpr float kSquareEnough = 1e-4f;
-constexpr int kMaxProjectionSteps = 6;
 // How far from the guess the projection may go. A winding road passes near itself: a place beside
 // one stretch is far off another, and the nearest stretch to the guess is the one that counts. Past
 // this the place is not beside the road near the guess, and the frame at the guess places it.
@@ -47,30 +44,10 @@ void RoadPlaces::Use(const Track& track) {
 }
 
 RoadPlaces::Place RoadPlaces::Project(Vec3 position, float guess) const {
-    // g(d), how far along the track's forward the place lies from the frame at d, is zero at the
-    // projection. The first step is the plain one (d + g); secant steps follow, since on a bend the
-    // plain step alone converges slowly.
-    const Track& track = *track_;
-    const auto along = [&](const TrackFrame& f) { return glm::dot(position - f.position, f.forward); };
-    const float start = track.ClampDistance(guess);
-    float d = start;
-    TrackFrame f = track.Frame(d);
-    const TrackFrame atGuess = f;
-    float g = along(f);
-    float previousD = d, previousG = 0;
-    for (int i = 0; i < kMaxProjectionSteps && std::fabs(g) > kSquareEnough; ++i) {
-        if (i > 0 && g == previousG) break;
-        const float next = track.ClampDistance(i == 0 ? d + g : d - g * (d - previousD) / (g - previousG));
-        if (next == d) break; // held at an end of the track
-        if (!(std::fabs(next - start) <= kProjectionReach))
-            return {start, glm::dot(position - atGuess.position, atGuess.right)};
-        previousD = d;
-        previousG = g;
-        d = next;
-        f = track.Frame(d);
-        g = along(f);
-    }
-    return {d, glm::dot(position - f.position, f.right)};
+    if (const auto place = track_->PlaceNear(position, guess, kProjectionReach))
+        return {place->distance, glm::dot(position - place->frame.position, place->frame.right)};
+    const TrackFrame f = track_->Frame(guess);
+    return {track_->ClampDistance(guess), glm::dot(position - f.position, f.right)};
 }
 
 RoadPlaces::Place RoadPlaces::At(Vec3 position, float guess) {

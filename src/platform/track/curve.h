@@ -15,6 +15,7 @@ struct CubicSegment {
     Vec3 upStart{0, 1, 0}, upEnd{0, 1, 0};
     Vec3 Point(float u) const { return a + u * (b + u * (c + u * d)); }
     Vec3 Derivative(float u) const { return b + u * (2.0f * c + u * 3.0f * d); }
+    Vec3 SecondDerivative(float u) const { return 2.0f * c + u * 6.0f * d; }
 };
 
 /// Where a distance falls: a segment and the parameter inside it.
@@ -53,6 +54,10 @@ public:
     Vec3 Position(float distance) const;
     /// The distance of the curve point nearest to `p`.
     float Nearest(Vec3 p) const;
+    /// The curve point nearest to `p` among those about `from` (in [0, length]): a local search that
+    /// starts there and follows the curve, for a point beside it. False when the search ends more
+    /// than `reach` from `from`; else `distance` and `frame` hold the point found.
+    bool ProjectNear(Vec3 p, float from, float reach, float& distance, CurveFrame& frame) const;
 
 private:
     void AddSegment(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, Vec3 up1, Vec3 up2);
@@ -67,6 +72,7 @@ private:
     std::vector<float> distances_;
     std::vector<CurveParam> params_;
     std::vector<Vec3> positions_;
+    std::vector<uint32_t> segmentEnds_; ///< per segment, the index of its last table sample
     Vec3 singleUp_{0, 1, 0};
     float length_ = 0;
     bool closed_ = false;

@@ -126,6 +126,17 @@ float Track::NearestDistance(Vec3 worldPoint) const {
     return Built().Nearest(worldPoint);
 }
 
+std::optional<Track::Place> Track::PlaceNear(Vec3 worldPoint, float nearDistance, float reach) const {
+    const auto& c = Built();
+    if (!(c.length() > 0)) return std::nullopt;
+    Place place;
+    track_detail::CurveFrame f;
+    if (!c.ProjectNear(worldPoint, track_detail::ClampOn(c, nearDistance), reach, place.distance, f))
+        return std::nullopt;
+    place.frame = {f.position, f.forward, f.right, f.up};
+    return place;
+}
+
 float Track::PercentToDistance(float percent) const {
     return std::clamp(percent, 0.0f, 1.0f) * length();
 }

@@ -12,6 +12,7 @@
 /// forward +z, right +x, up +y: the identity rotation.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -79,6 +80,16 @@ public:
     /// The distance of the curve point nearest to `worldPoint` (for placing things on the track).
     /// Costs a scan of the whole track: not for every frame.
     float NearestDistance(Vec3 worldPoint) const;
+    /// Where a point beside the track stands on it: the nearest track point found by a local search
+    /// from `nearDistance` (a few Newton steps, far cheaper than one `Frame`), with its distance and
+    /// frame. None for a track without length, or when the search ends more than `reach` world units
+    /// from `nearDistance` (a point that is not beside the track there, such as one beside another
+    /// stretch of a winding road).
+    struct Place {
+        float distance = 0;
+        TrackFrame frame;
+    };
+    std::optional<Place> PlaceNear(Vec3 worldPoint, float nearDistance, float reach) const;
     /// `percent` in 0..1 (clamped) to world units along the track, and back.
     float PercentToDistance(float percent) const;
     float DistanceToPercent(float distance) const;

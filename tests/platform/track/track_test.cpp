@@ -192,3 +192,31 @@ TEST(Track, FramesAreTheSamplesAxesToTheBit) {
         }
     }
 }
+
+TEST(Track, PlaceNearFindsThePointBesideTheTrackFromARoughDistance) {
+    test::TestWorld t;
+    Track& track = test::MakeTrack(t.world, test::SerpentinePoints(10, 6, 5, 8));
+    // Beside tight bends and straighter stretches, on either side, from guesses a few units off and
+    // across the joins of the curve's pieces.
+    struct Case {
+        float distance, side, guess;
+    };
+    for (const Case c : {Case{23.7f, 1.5f, 26.7f}, Case{23.7f, -2.0f, 21.0f}, Case{5.0f, 0.8f, 9.5f},
+                         Case{40.25f, -3.0f, 40.25f}, Case{12.0f, 2.5f, 8.0f}}) {
+        SCOPED_TRACE(std::to_string(c.distance) + " " + std::to_string(c.side));
+        const TrackFrame at = track.Frame(c.distance);
+        const auto place = track.PlaceNear(at.position + at.right * c.side, c.guess, 8);
+        ASSERT_TRUE(place);
+        EXPECT_NEAR(place->distance, c.distance, 2e-3f);
+        ExpectNear(place->frame.position, at.position, 2e-3f);
+        ExpectNear(place->frame.right, at.right, 1e-3f);
+    }
+    // Past the end the end itself; a point whose nearest stretch lies beyond the reach has no place.
+    const TrackFrame end = track.Frame(track.length());
+    const auto beyond = track.PlaceNear(end.position + end.forward * 2.0f, track.length() - 1, 8);
+    ASSERT_TRUE(beyond);
+    EXPECT_NEAR(beyond->distance, track.length(), 1e-3f);
+    const TrackFrame far = track.Frame(30);
+    EXPECT_FALSE(track.PlaceNear(far.position + far.right * 0.5f, 10, 8));
+    EXPECT_FALSE(test::MakeTrack(t.world, {}, "Empty").PlaceNear({0, 0, 0}, 0, 8));
+}
