@@ -23,6 +23,7 @@ constexpr float kBehind = -3;    // and how far behind the player
 // the road and anything on it travel meanwhile (game_view::Sight::kRefreshLooks frames).
 constexpr float kWatchSlack = 8;
 constexpr float kSideSpeed = 8; // the fastest it moves the runner sideways (a brisk swipe)
+constexpr int kChoiceSteps = 2; // physics steps of game time that one choice of where to head holds
 constexpr float kCandidateStep = 0.25f;
 constexpr float kDeadband = 0.04f; // closer than this to its target it keeps the finger still
 constexpr float kHazardMargin = 0.35f;
@@ -266,12 +267,12 @@ void Autopilot::Steer(Input& input, const game_view::Runner& runner) {
     const Vec2 home = LevelPoint(input);
 
     const float x = runner.offset;
-    // The runner moves sideways only in physics steps, and so do most things on the road: a choice
-    // holds for the step's length of game time (two or three frames headless), and each frame still
-    // steers towards it from where the runner is.
-    const double stepLength = world_.time.fixedDeltaTime;
+    // The runner moves sideways only in physics steps, and a choice holds for `kChoiceSteps` of them
+    // (40 ms of game time, about five frames headless, far quicker than a player reacts); each frame
+    // still steers towards it from where the runner is.
+    const double choiceLength = world_.time.fixedDeltaTime * kChoiceSteps;
     const int64_t period =
-        stepLength > 0 ? static_cast<int64_t>(std::floor(world_.time.time / stepLength)) : chosenIn_ + 1;
+        choiceLength > 0 ? static_cast<int64_t>(std::floor(world_.time.time / choiceLength)) : chosenIn_ + 1;
     if (period != chosenIn_ || world_.sceneLoads() != chosenInLoad_) {
         LookAhead(runner);
         target_ = ChooseTarget(seen_, x, runner.clamp, runner.holeRadius, runner.forwardSpeed, kSideSpeed);
