@@ -111,17 +111,6 @@ TrackFrame Track::Frame(float distance) const {
     return FrameOn(Built(), distance, interval);
 }
 
-void Track::Frames(std::span<const float> distances, std::vector<TrackFrame>& out) const {
-    out.clear();
-    const auto& c = Built();
-    size_t interval = 0;
-    for (size_t k = 0; k < distances.size(); ++k) {
-        const bool repeat =
-            k > 0 && std::bit_cast<uint32_t>(distances[k]) == std::bit_cast<uint32_t>(distances[k - 1]);
-        out.push_back(repeat ? out.back() : FrameOn(c, distances[k], interval));
-    }
-}
-
 float Track::NearestDistance(Vec3 worldPoint) const {
     return Built().Nearest(worldPoint);
 }

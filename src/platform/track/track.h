@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <span>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -70,10 +69,6 @@ public:
     TrackSample Sample(float distance) const;
     /// `Sample(distance)` less the rotation: the same position and axes.
     TrackFrame Frame(float distance) const;
-    /// `Frame(d)` for each of `distances`, in order, into `out` (replaced): the settings are checked
-    /// once, a distance equal to the one before it (a row of things across the road) is looked up
-    /// once, and each search of the arc-length table starts where the one before it ended.
-    void Frames(std::span<const float> distances, std::vector<TrackFrame>& out) const;
     Vec3 Forward(float distance) const { return Sample(distance).forward; }
     Vec3 Right(float distance) const { return Sample(distance).right; }
     Vec3 Up(float distance) const { return Sample(distance).up; }
