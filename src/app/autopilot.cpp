@@ -275,7 +275,8 @@ void Autopilot::Steer(Input& input, const game_view::Runner& runner) {
         choiceLength > 0 ? static_cast<int64_t>(std::floor(world_.time.time / choiceLength)) : chosenIn_ + 1;
     if (period != chosenIn_ || world_.sceneLoads() != chosenInLoad_) {
         LookAhead(runner);
-        target_ = ChooseTarget(seen_, x, runner.clamp, runner.holeRadius, runner.forwardSpeed, kSideSpeed);
+        target_ = ChooseTarget(seen_, x, runner.clamp, game_view::ReadHoleRadius(runner), runner.forwardSpeed,
+                               kSideSpeed);
         chosenIn_ = period;
         chosenInLoad_ = world_.sceneLoads();
     }

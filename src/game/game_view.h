@@ -54,7 +54,6 @@ struct Runner {
     float clamp = 0;        ///< the steering range: the offset stays within ±clamp
     float swipeSpeed = 0;   ///< sideways units per unit of pointer movement per second
     float forwardSpeed = 0; ///< units per second along the track (0 when stopped)
-    float holeRadius = 1;   ///< of the hole's opening, world units
     bool steerable = false; ///< running, not stopped by the finish or a battery toy
 };
 
@@ -74,6 +73,8 @@ struct Progress {
 
 Level ReadLevel(const World& world);
 std::optional<Runner> ReadRunner(const World& world);
+/// The radius of the runner's hole opening, world units (1 without one); a search of its hierarchy.
+float ReadHoleRadius(const Runner& runner);
 /// Appends every active thing on the road (outside the runner's own hierarchy) to `out`; `walk` is
 /// scratch space kept by the caller so that no frame allocates. Walks the whole scene.
 void SightThings(const World& world, const GameObject* runner, std::vector<Thing>& out,
