@@ -19,8 +19,10 @@ constexpr float kLevelTapHeight = 0.3f; // where on the screen the bot taps and 
 // Steering, in world units and seconds.
 constexpr float kLookAhead = 24; // how far up the road the bot looks
 constexpr float kBehind = -3;    // and how far behind the player
-// How much further than that the bot keeps watching things between two walks of the scene: more than
-// the road and anything on it travel meanwhile (game_view::Sight::kRefreshLooks frames).
+// The bot walks the scene for the things on the road every `kLooksPerWalk` choices (0.24 s of game
+// time) and between two walks reads only what lay this much further than it looks: more than the road
+// (13 units a second at most in the shipped levels) and anything on it travel meanwhile.
+constexpr int kLooksPerWalk = 6;
 constexpr float kWatchSlack = 8;
 constexpr float kSideSpeed = 8; // the fastest it moves the runner sideways (a brisk swipe)
 constexpr int kChoiceSteps = 2; // physics steps of game time that one choice of where to head holds
@@ -50,7 +52,8 @@ float Weight(float ahead) {
 }
 } // namespace
 
-Autopilot::Autopilot(World& world, std::string mode) : world_(world), collect_(mode != "avoid") {}
+Autopilot::Autopilot(World& world, std::string mode)
+    : world_(world), collect_(mode != "avoid"), sight_(kLooksPerWalk) {}
 
 void Autopilot::Tap(Input& input, Vec2 pixels, double now, double spacing) {
     input.PointerMove(pixels);

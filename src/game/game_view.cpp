@@ -198,7 +198,7 @@ void Sight::Refresh(const World& world, const GameObject* runner, const Window& 
 void Sight::Look(const World& world, const GameObject* runner, const Window& watched,
                  std::vector<Thing>& out) {
     out.clear();
-    if (runner != runner_ || world.sceneLoads() != sceneLoads_ || ++looksSinceWalk_ >= kRefreshLooks) {
+    if (runner != runner_ || world.sceneLoads() != sceneLoads_ || ++looksSinceWalk_ >= refreshLooks_) {
         Refresh(world, runner, watched, out);
         return;
     }

@@ -81,13 +81,15 @@ void SightThings(const World& world, const GameObject* runner, std::vector<Thing
                  std::vector<const GameObject*>& walk);
 
 /// The things on the road, kept from one look to the next: a walk of the whole scene (SightThings)
-/// finds them every `kRefreshLooks` looks, after a load and for another runner; the looks between
+/// finds them every `refreshLooks` looks (`kRefreshLooks` unless the caller says), after a load and
+/// for another runner; the looks between
 /// read again only the objects found within the window. Something that appears or turns active
 /// between two walks is seen from the next walk on; something swallowed, deactivated or destroyed
 /// drops out at once.
 class Sight {
 public:
     static constexpr int kRefreshLooks = 16;
+    explicit Sight(int refreshLooks = kRefreshLooks) : refreshLooks_(refreshLooks) {}
     /// A stretch of the road: the things whose distance along `forward` from `origin` lies within
     /// [from, to].
     struct Window {
@@ -97,7 +99,7 @@ public:
     };
     /// Replaces `out` with the things on the road now, at least those within `watched`, the window a
     /// walk keeps things from for the looks that follow: it should reach further than the caller
-    /// looks by what the caller and the things travel in `kRefreshLooks` looks.
+    /// looks by what the caller and the things travel in `refreshLooks` looks.
     void Look(const World& world, const GameObject* runner, const Window& watched, std::vector<Thing>& out);
 
 private:
@@ -113,6 +115,7 @@ private:
     const GameObject* runner_ = nullptr;
     int sceneLoads_ = -1;
     int looksSinceWalk_ = 0;
+    int refreshLooks_;
 };
 Progress ReadProgress(const Store& store);
 /// The stored coins alone (`ReadProgress(store).coins`) for a look every frame.
