@@ -19,13 +19,13 @@ constexpr float kLevelTapHeight = 0.3f; // where on the screen the bot taps and 
 // Steering, in world units and seconds.
 constexpr float kLookAhead = 24; // how far up the road the bot looks
 constexpr float kBehind = -3;    // and how far behind the player
-// The bot walks the scene for the things on the road every `kLooksPerWalk` choices (0.24 s of game
+// The bot walks the scene for the things on the road every `kLooksPerWalk` choices (0.42 s of game
 // time) and between two walks reads only what lay this much further than it looks: more than the road
-// (13 units a second at most in the shipped levels) and anything on it travel meanwhile.
-constexpr int kLooksPerWalk = 6;
+// (13 units a second at most in the shipped levels) and anything coming down it travel meanwhile.
+constexpr int kLooksPerWalk = 7;
 constexpr float kWatchSlack = 8;
 constexpr float kSideSpeed = 8; // the fastest it moves the runner sideways (a brisk swipe)
-constexpr int kChoiceSteps = 2; // physics steps of game time that one choice of where to head holds
+constexpr int kChoiceSteps = 3; // physics steps of game time that one choice of where to head holds
 constexpr float kCandidateStep = 0.25f;
 constexpr float kDeadband = 0.04f; // closer than this to its target it keeps the finger still
 constexpr float kHazardMargin = 0.35f;
@@ -271,7 +271,7 @@ void Autopilot::Steer(Input& input, const game_view::Runner& runner) {
 
     const float x = runner.offset;
     // The runner moves sideways only in physics steps, and a choice holds for `kChoiceSteps` of them
-    // (40 ms of game time, about five frames headless, far quicker than a player reacts); each frame
+    // (60 ms of game time, about seven frames headless, far quicker than a player reacts); each frame
     // still steers towards it from where the runner is.
     const double choiceLength = world_.time.fixedDeltaTime * kChoiceSteps;
     const int64_t period =

@@ -8,7 +8,7 @@
 /// and "Saw" and the spinning magnet pickups on the road ahead, placed by how far ahead they are and
 /// how far to the side of the player's own place on the road, the size of the hole, and how fast the
 /// road comes. `collect` swallows what it can (magnets too) and shuns bombs and saws; `avoid` steers
-/// clear of everything. Every other physics step of game time it chooses where to head, and every
+/// clear of everything. Every third physics step of game time it chooses where to head, and every
 /// frame it steers towards that. It is deterministic: it reads no clock but the frame's time and
 /// draws no random numbers.
 #include <cstdint>
