@@ -19,10 +19,13 @@ constexpr float kLevelTapHeight = 0.3f; // where on the screen the bot taps and 
 // Steering, in world units and seconds.
 constexpr float kLookAhead = 24; // how far up the road the bot looks
 constexpr float kBehind = -3;    // and how far behind the player
-// How much further than that the bot keeps watching things between two walks of the scene: more than
-// the road and anything on it travel meanwhile (game_view::Sight::kRefreshLooks frames).
+// The bot walks the scene for the things on the road every `kLooksPerWalk` choices (0.42 s of game
+// time) and between two walks reads only what lay this much further than it looks: more than the road
+// (13 units a second at most in the shipped levels) and anything coming down it travel meanwhile.
+constexpr int kLooksPerWalk = 7;
 constexpr float kWatchSlack = 8;
 constexpr float kSideSpeed = 8; // the fastest it moves the runner sideways (a brisk swipe)
+constexpr int kChoiceSteps = 3; // physics steps of game time that one choice of where to head holds
 constexpr float kCandidateStep = 0.25f;
 constexpr float kDeadband = 0.04f; // closer than this to its target it keeps the finger still
 constexpr float kHazardMargin = 0.35f;
@@ -49,7 +52,8 @@ float Weight(float ahead) {
 }
 } // namespace
 
-Autopilot::Autopilot(World& world, std::string mode) : world_(world), collect_(mode != "avoid") {}
+Autopilot::Autopilot(World& world, std::string mode)
+    : world_(world), collect_(mode != "avoid"), sight_(kLooksPerWalk) {}
 
 void Autopilot::Tap(Input& input, Vec2 pixels, double now, double spacing) {
     input.PointerMove(pixels);
@@ -152,22 +156,13 @@ void Autopilot::LookAhead(const game_view::Runner& runner) {
     const game_view::Sight::Window watched{base.position, base.forward, kBehind - kWatchSlack,
                                            kLookAhead + kWatchSlack};
     sight_.Look(world_, runner.self, watched, things_);
-    near_.clear();
-    distances_.clear();
-    for (size_t k = 0; k < things_.size(); ++k) {
-        const float ahead = glm::dot(things_[k].position - base.position, base.forward);
-        if (ahead < kBehind || ahead > kLookAhead) continue;
-        near_.push_back({k, ahead});
-        distances_.push_back(here + ahead);
-    }
-    // The exact track, not samples of it: where the bot judges a saw to be decides a run.
-    track.Frames(distances_, frames_);
+    places_.Use(track);
     using Kind = game_view::Thing::Kind;
-    for (size_t n = 0; n < near_.size(); ++n) {
-        const auto [k, ahead] = near_[n];
-        const game_view::Thing& thing = things_[k];
-        const TrackFrame& there = frames_[n];
-        const float side = glm::dot(thing.position - there.position, there.right);
+    for (const game_view::Thing& thing : things_) {
+        const float ahead = glm::dot(thing.position - base.position, base.forward);
+        if (ahead < kBehind || ahead > kLookAhead) continue;
+        // Its place across the road, found on the track once while it stands where it stands.
+        const float side = places_.At(thing.position, here + ahead).side;
         const bool hazard = thing.kind == Kind::Bomb || thing.kind == Kind::Saw;
         const float size = thing.kind == Kind::MagnetPickup ? kPickupSize
                            : thing.kind == Kind::Item       ? kItemSize * thing.scale
@@ -274,11 +269,21 @@ void Autopilot::Steer(Input& input, const game_view::Runner& runner) {
     const float width = static_cast<float>(input.screenWidth());
     const Vec2 home = LevelPoint(input);
 
-    LookAhead(runner);
     const float x = runner.offset;
-    const float target =
-        ChooseTarget(seen_, x, runner.clamp, runner.holeRadius, runner.forwardSpeed, kSideSpeed);
-    const float error = target - x;
+    // The runner moves sideways only in physics steps, and a choice holds for `kChoiceSteps` of them
+    // (60 ms of game time, about seven frames headless, far quicker than a player reacts); each frame
+    // still steers towards it from where the runner is.
+    const double choiceLength = world_.time.fixedDeltaTime * kChoiceSteps;
+    const int64_t period =
+        choiceLength > 0 ? static_cast<int64_t>(std::floor(world_.time.time / choiceLength)) : chosenIn_ + 1;
+    if (period != chosenIn_ || world_.sceneLoads() != chosenInLoad_) {
+        LookAhead(runner);
+        target_ = ChooseTarget(seen_, x, runner.clamp, game_view::ReadHoleRadius(runner), runner.forwardSpeed,
+                               kSideSpeed);
+        chosenIn_ = period;
+        chosenInLoad_ = world_.sceneLoads();
+    }
+    const float error = target_ - x;
 
     switch (finger_) {
     case Finger::Up:

@@ -8,12 +8,14 @@
 /// and "Saw" and the spinning magnet pickups on the road ahead, placed by how far ahead they are and
 /// how far to the side of the player's own place on the road, the size of the hole, and how fast the
 /// road comes. `collect` swallows what it can (magnets too) and shuns bombs and saws; `avoid` steers
-/// clear of everything. Every frame it chooses where to head and steers towards it. It is
-/// deterministic: it reads no clock but the frame's time and draws no random numbers.
+/// clear of everything. Every third physics step of game time it chooses where to head, and every
+/// frame it steers towards that. It is deterministic: it reads no clock but the frame's time and
+/// draws no random numbers.
+#include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "app/road_places.h"
 #include "game/game_view.h"
 #include "platform/core/math.h"
 #include "platform/core/world.h"
@@ -75,11 +77,11 @@ private:
     std::vector<Sighting> seen_;
     std::vector<game_view::Thing> things_;
     std::vector<float> scores_; ///< of the places ChooseTarget weighs
-    // The look ahead's scratch: the things within its reach (index and distance ahead), the track
-    // distances they lie at and the track's frames there.
-    std::vector<std::pair<size_t, float>> near_;
-    std::vector<float> distances_;
-    std::vector<TrackFrame> frames_;
+    RoadPlaces places_;
+    // The last choice: where to head, and the step of game time and the load it was made in.
+    float target_ = 0;
+    int64_t chosenIn_ = -1;
+    int chosenInLoad_ = -1;
     game_view::Sight sight_;
 };
 

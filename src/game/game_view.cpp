@@ -25,6 +25,16 @@ namespace {
 /// How near the boss must stand, world units across the ground, before the shots can reach it.
 constexpr float kBossReach = 7;
 
+/// The component of type `T` on `o`, for a type with no subtypes (which `GetComponent` would find
+/// as well): it compares the components' registered types instead of casting each, for the looks
+/// of every frame.
+template <class T> const T* ComponentOfType(const GameObject& o) {
+    static const TypeInfo& type = TypeOf<T>();
+    for (const auto& c : o.components())
+        if (&c->type() == &type) return static_cast<const T*>(c.get());
+    return nullptr;
+}
+
 bool Shows(const Ref<GameObject>& o) {
     const GameObject* object = o.get();
     return object && object->activeInHierarchy();
@@ -61,7 +71,7 @@ Level ReadLevel(const World& world) {
     }
     bool bossInReach = false;
     if (const BossAi* boss = BossAi::Instance.get()) {
-        const Damage* health = boss->gameObject().GetComponent<Damage>();
+        const Damage* health = ComponentOfType<Damage>(boss->gameObject());
         if (health) level.bossHealth = health->currenthealth;
         // A player shoots once the boss has come down and stands before the runner, alive.
         if (health && !health->IsDead && boss->IsGrounded && runner) {
@@ -101,21 +111,16 @@ std::optional<Runner> ReadRunner(const World& /*world*/) {
     r.clamp = movement->Clamp;
     r.swipeSpeed = movement->swipespeed;
     r.steerable = follower && movement->isMoving && !movement->isFinish && !movement->movementDoll;
-    if (const HoleOpening* hole = movement->gameObject().GetComponentInChildren<HoleOpening>())
-        r.holeRadius = hole->radius * hole->transform().lossyScale().x;
     return r;
 }
 
-namespace {
-
-/// The magnet pickup on `o`, if any. The walk asks this of every untagged object in the scene, so it
-/// compares the components' registered types (PropRotation has no subtypes) instead of casting each.
-const PropRotation* PickupOn(const GameObject& o) {
-    static const TypeInfo& pickup = TypeOf<PropRotation>();
-    for (const auto& c : o.components())
-        if (&c->type() == &pickup) return static_cast<const PropRotation*>(c.get());
-    return nullptr;
+float ReadHoleRadius(const Runner& runner) {
+    if (!runner.self) return 1;
+    const HoleOpening* hole = runner.self->GetComponentInChildren<HoleOpening>();
+    return hole ? hole->radius * hole->transform().lossyScale().x : 1;
 }
+
+namespace {
 
 /// Calls `found(object, kind)` for every active thing on the road outside the runner's hierarchy, in
 /// the order of a depth-first walk from the last root; `walk` is scratch space.
@@ -140,7 +145,7 @@ void WalkThings(const World& world, const GameObject* runner, std::vector<const 
             kind = Thing::Kind::Bomb;
         else if (tag == saw)
             kind = Thing::Kind::Saw;
-        else if (const PropRotation* pickup = PickupOn(*o)) {
+        else if (const PropRotation* pickup = ComponentOfType<PropRotation>(*o)) {
             // A magnet pickup spins on the road untagged.
             if (pickup->Used) continue;
             kind = Thing::Kind::MagnetPickup;
@@ -164,7 +169,7 @@ bool StillThere(const GameObject& o, Thing::Kind kind, TagId tag, const GameObje
     for (const Transform* p = o.transform().parent(); p; p = p->parent())
         if (&p->gameObject() == runner) return false;
     if (kind != Thing::Kind::MagnetPickup) return true;
-    const PropRotation* pickup = PickupOn(o);
+    const PropRotation* pickup = ComponentOfType<PropRotation>(o);
     return pickup && !pickup->Used;
 }
 
@@ -193,7 +198,7 @@ void Sight::Refresh(const World& world, const GameObject* runner, const Window& 
 void Sight::Look(const World& world, const GameObject* runner, const Window& watched,
                  std::vector<Thing>& out) {
     out.clear();
-    if (runner != runner_ || world.sceneLoads() != sceneLoads_ || ++looksSinceWalk_ >= kRefreshLooks) {
+    if (runner != runner_ || world.sceneLoads() != sceneLoads_ || ++looksSinceWalk_ >= refreshLooks_) {
         Refresh(world, runner, watched, out);
         return;
     }

@@ -54,7 +54,6 @@ struct Runner {
     float clamp = 0;        ///< the steering range: the offset stays within ±clamp
     float swipeSpeed = 0;   ///< sideways units per unit of pointer movement per second
     float forwardSpeed = 0; ///< units per second along the track (0 when stopped)
-    float holeRadius = 1;   ///< of the hole's opening, world units
     bool steerable = false; ///< running, not stopped by the finish or a battery toy
 };
 
@@ -74,19 +73,23 @@ struct Progress {
 
 Level ReadLevel(const World& world);
 std::optional<Runner> ReadRunner(const World& world);
+/// The radius of the runner's hole opening, world units (1 without one); a search of its hierarchy.
+float ReadHoleRadius(const Runner& runner);
 /// Appends every active thing on the road (outside the runner's own hierarchy) to `out`; `walk` is
 /// scratch space kept by the caller so that no frame allocates. Walks the whole scene.
 void SightThings(const World& world, const GameObject* runner, std::vector<Thing>& out,
                  std::vector<const GameObject*>& walk);
 
 /// The things on the road, kept from one look to the next: a walk of the whole scene (SightThings)
-/// finds them every `kRefreshLooks` looks, after a load and for another runner; the looks between
+/// finds them every `refreshLooks` looks (`kRefreshLooks` unless the caller says), after a load and
+/// for another runner; the looks between
 /// read again only the objects found within the window. Something that appears or turns active
 /// between two walks is seen from the next walk on; something swallowed, deactivated or destroyed
 /// drops out at once.
 class Sight {
 public:
     static constexpr int kRefreshLooks = 16;
+    explicit Sight(int refreshLooks = kRefreshLooks) : refreshLooks_(refreshLooks) {}
     /// A stretch of the road: the things whose distance along `forward` from `origin` lies within
     /// [from, to].
     struct Window {
@@ -96,7 +99,7 @@ public:
     };
     /// Replaces `out` with the things on the road now, at least those within `watched`, the window a
     /// walk keeps things from for the looks that follow: it should reach further than the caller
-    /// looks by what the caller and the things travel in `kRefreshLooks` looks.
+    /// looks by what the caller and the things travel in `refreshLooks` looks.
     void Look(const World& world, const GameObject* runner, const Window& watched, std::vector<Thing>& out);
 
 private:
@@ -112,6 +115,7 @@ private:
     const GameObject* runner_ = nullptr;
     int sceneLoads_ = -1;
     int looksSinceWalk_ = 0;
+    int refreshLooks_;
 };
 Progress ReadProgress(const Store& store);
 /// The stored coins alone (`ReadProgress(store).coins`) for a look every frame.

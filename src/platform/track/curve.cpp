@@ -100,6 +100,7 @@ void ArcLengthCurve::BuildTable() {
     distances_.clear();
     params_.clear();
     positions_.clear();
+    segmentEnds_.clear();
     length_ = 0;
     if (segments_.empty()) return;
     distances_.push_back(0);
@@ -122,16 +123,37 @@ void ArcLengthCurve::BuildTable() {
             positions_.push_back(s.Point(u));
             previousU = u;
         }
+        segmentEnds_.push_back(static_cast<uint32_t>(distances_.size() - 1));
     }
     length_ = static_cast<float>(total);
 }
 
+size_t ArcLengthCurve::Interval(float d, size_t hint) const {
+    // Interval k holds d when distances_[k - 1] <= d < distances_[k]; the first one also takes what
+    // lies below it and the last what lies beyond, as the clamped upper bound of d would.
+    const size_t last = distances_.size() - 1;
+    const auto holds = [&](size_t k) {
+        return (k == 1 || distances_[k - 1] <= d) && (k == last || d < distances_[k]);
+    };
+    if (hint >= 1 && hint <= last) {
+        if (holds(hint)) return hint;
+        if (hint < last && holds(hint + 1)) return hint + 1;
+        if (hint > 1 && holds(hint - 1)) return hint - 1;
+    }
+    const size_t k =
+        static_cast<size_t>(std::upper_bound(distances_.begin(), distances_.end(), d) - distances_.begin());
+    return std::clamp<size_t>(k, 1, last);
+}
+
 CurveParam ArcLengthCurve::Locate(float distance) const {
+    size_t interval = 0;
+    return Locate(distance, interval);
+}
+
+CurveParam ArcLengthCurve::Locate(float distance, size_t& interval) const {
     if (distances_.size() < 2) return {};
     const float d = std::clamp(distance, 0.0f, length_);
-    size_t k1 =
-        static_cast<size_t>(std::upper_bound(distances_.begin(), distances_.end(), d) - distances_.begin());
-    k1 = std::clamp<size_t>(k1, 1, distances_.size() - 1);
+    const size_t k1 = interval = Interval(d, interval);
     const size_t k0 = k1 - 1;
     const float span = distances_[k1] - distances_[k0];
     const float t = span > 0 ? (d - distances_[k0]) / span : 0.0f;
@@ -157,21 +179,88 @@ Vec3 ArcLengthCurve::Position(float distance) const {
     return segments_[p.segment].Point(p.u);
 }
 
-CurveFrame ArcLengthCurve::Frame(float distance) const {
+CurveFrame ArcLengthCurve::FrameAt(CurveParam p) const {
     CurveFrame f;
+    const CubicSegment& s = segments_[p.segment];
+    f.position = s.Point(p.u);
+    Vec3 tangent = s.Derivative(p.u);
+    float speed = glm::length(tangent);
+    if (speed < 1e-6f) {
+        tangent = s.Point(1) - s.Point(0);
+        speed = glm::length(tangent);
+    }
+    f.forward = speed > 1e-6f ? tangent / speed : kForward;
+    Orthonormalise(f, SafeNormalize(glm::mix(s.upStart, s.upEnd, p.u), kUp));
+    return f;
+}
+
+CurveFrame ArcLengthCurve::Frame(float distance) const {
+    size_t interval = 0;
+    return Frame(distance, interval);
+}
+
+CurveFrame ArcLengthCurve::Frame(float distance, size_t& interval) const {
     if (segments_.empty()) {
+        CurveFrame f;
         if (!points_.empty()) f.position = points_.front();
         Orthonormalise(f, singleUp_);
         return f;
     }
-    const CurveParam p = Locate(distance);
-    const CubicSegment& s = segments_[p.segment];
-    f.position = s.Point(p.u);
-    Vec3 tangent = s.Derivative(p.u);
-    if (glm::length(tangent) < 1e-6f) tangent = s.Point(1) - s.Point(0);
-    f.forward = SafeNormalize(tangent, kForward);
-    Orthonormalise(f, SafeNormalize(glm::mix(s.upStart, s.upEnd, p.u), kUp));
-    return f;
+    return FrameAt(Locate(distance, interval));
+}
+
+bool ArcLengthCurve::ProjectNear(Vec3 p, float from, float reach, float& distance, CurveFrame& frame) const {
+    if (distances_.size() < 2) return false;
+    // Start at the table's linear guess of the parameter at `from`, then Newton steps on the segment
+    // parameter towards the nearest point (where p - P(u) is square to the tangent), moving on to the
+    // next or previous segment when the parameter runs out of this one.
+    const float d0 = std::clamp(from, 0.0f, length_);
+    const size_t k1 = Interval(d0, 0);
+    const size_t k0 = k1 - 1;
+    const float span = distances_[k1] - distances_[k0];
+    const CurveParam& b = params_[k1];
+    const float startU = params_[k0].segment == b.segment ? params_[k0].u : 0.0f;
+    uint32_t seg = b.segment;
+    float u = startU + (b.u - startU) * (span > 0 ? (d0 - distances_[k0]) / span : 0.0f);
+    const uint32_t count = static_cast<uint32_t>(segments_.size());
+    int heldAtEnd = 0;
+    for (int i = 0; i < 12; ++i) {
+        const CubicSegment& s = segments_[seg];
+        const Vec3 r = p - s.Point(u), tangent = s.Derivative(u);
+        const float speedSq = glm::dot(tangent, tangent);
+        if (speedSq < 1e-12f) break;
+        const float slope = glm::dot(r, tangent);
+        const float curving = glm::dot(r, s.SecondDerivative(u)) - speedSq;
+        // Away from a minimum (p beyond the centre of a tight bend) a plain step along the tangent.
+        const float du = curving < 0 ? -slope / curving : slope / speedSq;
+        u += du;
+        if (u < 0 || u > 1) {
+            const bool back = u < 0;
+            const bool wraps = closed_ || (back ? seg > 0 : seg + 1 < count);
+            if (!wraps) {
+                u = back ? 0.0f : 1.0f;
+                if (++heldAtEnd > 1) break;
+                continue;
+            }
+            // The neighbour's parameter runs at about the same rate near the shared point.
+            seg = back ? (seg + count - 1) % count : (seg + 1) % count;
+            u = back ? std::max(u + 1, 0.0f) : std::min(u - 1, 1.0f);
+            continue;
+        }
+        if (std::fabs(du) * std::sqrt(speedSq) < 1e-5f) break;
+    }
+    // The distance at the point: the table sample before it and the arc length from there.
+    const uint32_t last = segmentEnds_[seg];
+    const uint32_t first = seg == 0 ? 1 : segmentEnds_[seg - 1] + 1;
+    const auto k =
+        static_cast<size_t>(std::lower_bound(params_.begin() + first, params_.begin() + last, u,
+                                             [](const CurveParam& q, float value) { return q.u < value; }) -
+                            params_.begin());
+    const float before = k == first ? 0.0f : params_[k - 1].u;
+    distance = distances_[k - 1] + ArcLength(segments_[seg], before, u);
+    if (!(std::fabs(distance - from) <= reach)) return false;
+    frame = FrameAt({seg, u});
+    return true;
 }
 
 float ArcLengthCurve::Nearest(Vec3 p) const {

@@ -96,32 +96,34 @@ TrackSample Track::Sample(float distance) const {
     return track_detail::ToSample(c.Frame(track_detail::ClampOn(c, distance)));
 }
 
-TrackFrame Track::FrameOn(const track_detail::ArcLengthCurve& c, float distance) const {
+TrackFrame Track::FrameOn(const track_detail::ArcLengthCurve& c, float distance, size_t& interval) const {
     TrackFrame f;
     if (c.pointCount() == 0) {
         f.position = transform().position();
         return f;
     }
-    const track_detail::CurveFrame cf = c.Frame(track_detail::ClampOn(c, distance));
+    const track_detail::CurveFrame cf = c.Frame(track_detail::ClampOn(c, distance), interval);
     return {cf.position, cf.forward, cf.right, cf.up};
 }
 
 TrackFrame Track::Frame(float distance) const {
-    return FrameOn(Built(), distance);
-}
-
-void Track::Frames(std::span<const float> distances, std::vector<TrackFrame>& out) const {
-    out.clear();
-    const auto& c = Built();
-    for (size_t k = 0; k < distances.size(); ++k) {
-        const bool repeat =
-            k > 0 && std::bit_cast<uint32_t>(distances[k]) == std::bit_cast<uint32_t>(distances[k - 1]);
-        out.push_back(repeat ? out.back() : FrameOn(c, distances[k]));
-    }
+    size_t interval = 0;
+    return FrameOn(Built(), distance, interval);
 }
 
 float Track::NearestDistance(Vec3 worldPoint) const {
     return Built().Nearest(worldPoint);
+}
+
+std::optional<Track::Place> Track::PlaceNear(Vec3 worldPoint, float nearDistance, float reach) const {
+    const auto& c = Built();
+    if (!(c.length() > 0)) return std::nullopt;
+    Place place;
+    track_detail::CurveFrame f;
+    if (!c.ProjectNear(worldPoint, track_detail::ClampOn(c, nearDistance), reach, place.distance, f))
+        return std::nullopt;
+    place.frame = {f.position, f.forward, f.right, f.up};
+    return place;
 }
 
 float Track::PercentToDistance(float percent) const {

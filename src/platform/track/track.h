@@ -12,7 +12,7 @@
 /// forward +z, right +x, up +y: the identity rotation.
 #include <cstdint>
 #include <functional>
-#include <span>
+#include <optional>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -69,15 +69,22 @@ public:
     TrackSample Sample(float distance) const;
     /// `Sample(distance)` less the rotation: the same position and axes.
     TrackFrame Frame(float distance) const;
-    /// `Frame(d)` for each of `distances`, in order, into `out` (replaced): the settings are checked
-    /// once, and a distance equal to the one before it (a row of things across the road) is looked up once.
-    void Frames(std::span<const float> distances, std::vector<TrackFrame>& out) const;
     Vec3 Forward(float distance) const { return Sample(distance).forward; }
     Vec3 Right(float distance) const { return Sample(distance).right; }
     Vec3 Up(float distance) const { return Sample(distance).up; }
     /// The distance of the curve point nearest to `worldPoint` (for placing things on the track).
     /// Costs a scan of the whole track: not for every frame.
     float NearestDistance(Vec3 worldPoint) const;
+    /// Where a point beside the track stands on it: the nearest track point found by a local search
+    /// from `nearDistance` (a few Newton steps, far cheaper than one `Frame`), with its distance and
+    /// frame. None for a track without length, or when the search ends more than `reach` world units
+    /// from `nearDistance` (a point that is not beside the track there, such as one beside another
+    /// stretch of a winding road).
+    struct Place {
+        float distance = 0;
+        TrackFrame frame;
+    };
+    std::optional<Place> PlaceNear(Vec3 worldPoint, float nearDistance, float reach) const;
     /// `percent` in 0..1 (clamped) to world units along the track, and back.
     float PercentToDistance(float percent) const;
     float DistanceToPercent(float distance) const;
@@ -97,7 +104,7 @@ private:
     /// The curve, rebuilt first if the settings changed. Followers check once per frame through this
     /// and then query the curve directly.
     const track_detail::ArcLengthCurve& Built() const;
-    TrackFrame FrameOn(const track_detail::ArcLengthCurve& curve, float distance) const;
+    TrackFrame FrameOn(const track_detail::ArcLengthCurve& curve, float distance, size_t& interval) const;
 
     // The built curve and the settings it was built from.
     mutable track_detail::ArcLengthCurve curve_;
@@ -166,6 +173,7 @@ private:
     bool placedRotation_ = false;
     bool endReported_ = false;
     bool warnedNoTrack_ = false;
+    size_t interval_ = 0; ///< where the last placing found its distance in the track's table
 };
 
 void RegisterTrackTypes(TypeRegistry& registry);

@@ -65,7 +65,7 @@ void TrackFollower::PlaceOn(Track& t) {
     const auto& curve = t.Built();
     if (curve.pointCount() == 0) return;
     distance = track_detail::ClampOn(curve, distance);
-    const track_detail::CurveFrame f = curve.Frame(distance);
+    const track_detail::CurveFrame f = curve.Frame(distance, interval_);
     const Vec3 position = f.position + f.right * motionOffset.x + f.up * motionOffset.y;
     if (applyRotation)
         transform().SetPositionAndRotation(position, track_detail::ToSample(f).rotation);

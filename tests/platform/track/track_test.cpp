@@ -162,31 +162,63 @@ TEST(Track, PercentAndNearestDistance) {
     EXPECT_NEAR(track.NearestDistance(s.position + s.right * 1.5f), 23.7f, 0.01f);
 }
 
-TEST(Track, FramesAreTheSamplesAxesToTheBit) {
+TEST(Track, FramesAreTheSamplesAxesToTheBitAndFollowersStandThereInAnyOrder) {
     test::TestWorld t;
     Track& open = test::MakeTrack(t.world, test::SerpentinePoints(10, 6, 5, 8), "Open");
     Track& closed = test::MakeTrack(t.world, {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {0, 0, 10}}, "Closed");
     closed.closed = true;
     Track& empty = test::MakeTrack(t.world, {}, "Empty");
     empty.transform().SetPosition({1, 2, 3});
-    // Repeats (a row of things at one distance), both ends and beyond them, a wrap of the closed track.
-    const std::vector<float> distances = {-4, 0, 0, 3.25f, 3.25f, 3.25f, 17.5f, 1e4f, 51.3f, -0.0f};
+    // Repeats, steps to the next and the previous stretches of the arc-length table and jumps across
+    // it (a follower's table search starts where its last one ended), both ends and beyond them, a
+    // wrap of the closed track.
+    const std::vector<float> distances = {-4,   0,    0,    3.25f, 3.25f, 3.25f, 3.6f, 4.05f,
+                                          3.7f, 3.2f, 2.8f, 17.5f, 1e4f,  51.3f, 0.3f, -0.0f};
     for (Track* track : {&open, &closed, &empty}) {
-        std::vector<TrackFrame> frames = {TrackFrame{}}; // replaced, not appended to
-        track->Frames(distances, frames);
-        ASSERT_EQ(frames.size(), distances.size());
-        for (size_t k = 0; k < distances.size(); ++k) {
-            const TrackSample s = track->Sample(distances[k]);
-            const TrackFrame one = track->Frame(distances[k]);
-            for (const TrackFrame& f : {frames[k], one}) {
-                SCOPED_TRACE(track->gameObject().name() + " at " + std::to_string(distances[k]));
-                for (int axis = 0; axis < 3; ++axis) {
-                    EXPECT_EQ(f.position[axis], s.position[axis]);
-                    EXPECT_EQ(f.forward[axis], s.forward[axis]);
-                    EXPECT_EQ(f.right[axis], s.right[axis]);
-                    EXPECT_EQ(f.up[axis], s.up[axis]);
+        TrackFollower& follower = test::MakeFollower(t.world, *track, 0);
+        for (const float d : distances) {
+            SCOPED_TRACE(track->gameObject().name() + " at " + std::to_string(d));
+            const TrackSample s = track->Sample(d);
+            const TrackFrame f = track->Frame(d);
+            follower.SetDistance(d);
+            const Vec3 placed = follower.transform().position();
+            for (int axis = 0; axis < 3; ++axis) {
+                EXPECT_EQ(f.position[axis], s.position[axis]);
+                EXPECT_EQ(f.forward[axis], s.forward[axis]);
+                EXPECT_EQ(f.right[axis], s.right[axis]);
+                EXPECT_EQ(f.up[axis], s.up[axis]);
+                if (track != &empty) {
+                    EXPECT_EQ(placed[axis], s.position[axis]);
                 }
             }
         }
     }
+}
+
+TEST(Track, PlaceNearFindsThePointBesideTheTrackFromARoughDistance) {
+    test::TestWorld t;
+    Track& track = test::MakeTrack(t.world, test::SerpentinePoints(10, 6, 5, 8));
+    // Beside tight bends and straighter stretches, on either side, from guesses a few units off and
+    // across the joins of the curve's pieces.
+    struct Case {
+        float distance, side, guess;
+    };
+    for (const Case c : {Case{23.7f, 1.5f, 26.7f}, Case{23.7f, -2.0f, 21.0f}, Case{5.0f, 0.8f, 9.5f},
+                         Case{40.25f, -3.0f, 40.25f}, Case{12.0f, 2.5f, 8.0f}}) {
+        SCOPED_TRACE(std::to_string(c.distance) + " " + std::to_string(c.side));
+        const TrackFrame at = track.Frame(c.distance);
+        const auto place = track.PlaceNear(at.position + at.right * c.side, c.guess, 8);
+        ASSERT_TRUE(place);
+        EXPECT_NEAR(place->distance, c.distance, 2e-3f);
+        ExpectNear(place->frame.position, at.position, 2e-3f);
+        ExpectNear(place->frame.right, at.right, 1e-3f);
+    }
+    // Past the end the end itself; a point whose nearest stretch lies beyond the reach has no place.
+    const TrackFrame end = track.Frame(track.length());
+    const auto beyond = track.PlaceNear(end.position + end.forward * 2.0f, track.length() - 1, 8);
+    ASSERT_TRUE(beyond);
+    EXPECT_NEAR(beyond->distance, track.length(), 1e-3f);
+    const TrackFrame far = track.Frame(30);
+    EXPECT_FALSE(track.PlaceNear(far.position + far.right * 0.5f, 10, 8));
+    EXPECT_FALSE(test::MakeTrack(t.world, {}, "Empty").PlaceNear({0, 0, 0}, 0, 8));
 }
