@@ -32,11 +32,9 @@ void Renderer::Awake() {
     MaterialLibrary& lib = Materials(world());
     std::vector<MaterialPtr> resolved;
     resolved.reserve(materialSlots.size());
-    for (const MaterialSlot& slot : materialSlots) {
-        MaterialPtr m = lib.Find(slot.name);
-        if (!m) m = lib.Define(slot.name, slot.color.value_or(Color{}));
-        resolved.push_back(std::move(m));
-    }
+    // The first definition of a name fixes its colour: a later slot of that name shares it.
+    for (const MaterialSlot& slot : materialSlots)
+        resolved.push_back(lib.Define(slot.name, slot.color.value_or(Color{})));
     SetSharedMaterials(std::move(resolved));
 }
 
