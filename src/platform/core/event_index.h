@@ -81,11 +81,11 @@ private:
         uint32_t place = kNone;
     };
     size_t Home(const EventKey& k) const {
-        uint64_t h = (static_cast<uint64_t>(k.target.generation) << 32) ^ k.target.index;
-        for (unsigned char b : k.handler)
-            h = h * 131 + b;
-        h *= 0x9E3779B97F4A7C15ull; // the low bits pick the slot: mix the high ones down
-        return static_cast<size_t>(h >> 32) & (slots_.size() - 1);
+        uint64_t handler[2];
+        std::memcpy(handler, k.handler, sizeof handler);
+        const uint64_t target = (static_cast<uint64_t>(k.target.generation) << 32) | k.target.index;
+        uint64_t h = (target ^ handler[0] * 0xC2B2AE3D27D4EB4Full ^ handler[1]) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(h >> 32) & (slots_.size() - 1); // the well-mixed high bits
     }
     size_t Next(size_t i) const { return (i + 1) & (slots_.size() - 1); }
     void Grow() {
