@@ -16,10 +16,10 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/event_index.h"
 #include "platform/core/fault.h"
 
 namespace sinkhole {
@@ -35,13 +35,13 @@ public:
     }
     template <class C> void Unsubscribe(C* target, void (C::*handler)(Args...)) {
         if (!entries_) return;
-        const auto found = last_.find(KeyOf(target, handler));
-        if (found == last_.end()) return;
-        Entry& gone = Writable()[found->second];
+        const size_t found = last_.Find(KeyOf(target, handler));
+        if (found == EventIndex::kMissing) return;
+        Entry& gone = Writable()[last_.PlaceAt(found)];
         if (gone.earlier == kNone)
-            last_.erase(found);
+            last_.EraseAt(found);
         else
-            found->second = gone.earlier;
+            last_.PlaceAt(found) = gone.earlier;
         gone.call = nullptr;
         ++holes_;
         if (holes_ * 2 > entries_->size()) Squeeze();
@@ -62,29 +62,14 @@ public:
     bool empty() const { return size() == 0; }
     void Clear() {
         entries_.reset();
-        last_.clear();
+        last_.Clear();
         holes_ = 0;
     }
     const char* name() const { return name_; }
 
 private:
-    static constexpr uint32_t kNone = UINT32_MAX;
-    /// What an entry is known by: the component's handle (never reused) and the handler.
-    struct Key {
-        HandleId target;
-        unsigned char handler[sizeof(void(Component::*)())];
-        bool operator==(const Key& o) const {
-            return target == o.target && std::memcmp(handler, o.handler, sizeof handler) == 0;
-        }
-    };
-    struct KeyHash {
-        size_t operator()(const Key& k) const {
-            size_t h = (static_cast<size_t>(k.target.generation) << 32) ^ k.target.index;
-            for (unsigned char b : k.handler)
-                h = h * 131 + b;
-            return h;
-        }
-    };
+    static constexpr uint32_t kNone = EventIndex::kNone;
+    using Key = EventKey;
     struct Entry {
         Key key;
         std::function<void(Component&, Args...)> call; ///< empty once unsubscribed
@@ -113,23 +98,21 @@ private:
     }
     /// Makes the entry at `place` the last of its key, chained to the one that was.
     void File(std::vector<Entry>& list, uint32_t place) {
-        const auto [at, added] = last_.try_emplace(list[place].key, place);
-        list[place].earlier = added ? kNone : at->second;
-        at->second = place;
+        list[place].earlier = last_.Put(list[place].key, place);
     }
     /// Drops the holes and files the entries again under their new places.
     void Squeeze() {
         std::vector<Entry>& list = Writable();
         std::erase_if(list, [](const Entry& e) { return !e.call; });
         holes_ = 0;
-        last_.clear();
+        last_.Clear();
         for (size_t i = 0; i < list.size(); ++i)
             File(list, static_cast<uint32_t>(i));
     }
     const char* name_;
     std::shared_ptr<std::vector<Entry>> entries_;
-    std::unordered_map<Key, uint32_t, KeyHash> last_; ///< the place of the last entry of each key
-    size_t holes_ = 0;                                ///< unsubscribed entries still in the list
+    EventIndex last_;  ///< the place of the last entry of each key
+    size_t holes_ = 0; ///< unsubscribed entries still in the list
 };
 
 } // namespace sinkhole

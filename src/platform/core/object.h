@@ -160,6 +160,8 @@ public:
         return ref;
     }
     Component& AddComponent(const TypeInfo& type);
+    /// Room for `count` components in all: a loader that knows how many come saves regrowing the list.
+    void ReserveComponents(size_t count) { components_.reserve(count); }
 
     template <class T> T* GetComponent() const {
         for (auto& c : components_)

@@ -47,7 +47,8 @@ enum class FieldKind {
 };
 const char* FieldKindName(FieldKind k);
 
-/// Parses a scene value into a field of a custom type; returns the expectation on failure.
+/// Parses a scene value into a field of a custom type; returns the expectation on failure. On success
+/// it writes the whole field, so the result does not depend on what the field held before.
 using CustomParser = std::function<std::optional<std::string>(void* field, const nlohmann::json& value)>;
 
 struct FieldInfo {
@@ -61,7 +62,11 @@ struct FieldInfo {
     /// The content rule that the names in this field must pass (`TypeRegistry::AddRule`): set by `Rule`,
     /// and for custom fields their `customName` ("a sound clip name"). Empty for none.
     std::string rule;
-    CustomParser parse;                ///< for Custom fields
+    CustomParser parse; ///< for Custom fields
+    /// For Custom fields: a default value of the field's type (what `parse` fills once when a scene is
+    /// compiled) and the copy of such a value into a component's field (at every instantiation).
+    std::function<std::shared_ptr<void>()> makeValue;
+    std::function<void(void* field, const void* value)> assignValue;
     std::function<void*(Component&)> address;
     // For lists: the element count, a resize, and the address of element i.
     std::function<size_t(void*)> listSize;
@@ -205,6 +210,10 @@ public:
         f.customName = std::move(expects);
         f.rule = f.customName;
         f.parse = std::move(parse);
+        f.makeValue = []() -> std::shared_ptr<void> { return std::make_shared<F>(); };
+        f.assignValue = [](void* field, const void* value) {
+            *static_cast<F*>(field) = *static_cast<const F*>(value);
+        };
         f.address = [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); };
         info_.fields.push_back(std::move(f));
         return *this;
@@ -294,8 +303,8 @@ template <class T> const TypeInfo& TypeOf() {
 
 /// Checks one name a field holds against the content (and what else the game loads): nothing when it
 /// passes, else what was expected.
-using NameRule =
-    std::function<std::optional<std::string>(const std::filesystem::path& contentRoot, const std::string& name)>;
+using NameRule = std::function<std::optional<std::string>(const std::filesystem::path& contentRoot,
+                                                          const std::string& name)>;
 
 /// Component types that scene files may name, and the rules that the names in their fields must pass.
 class TypeRegistry {

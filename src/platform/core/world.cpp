@@ -1,6 +1,7 @@
 #include "platform/core/world.h"
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <stdexcept>
 
@@ -240,7 +241,22 @@ void World::EndConstruction() {
     if (constructionDepth_ == 0 || --constructionDepth_ > 0) return;
     std::vector<Component*> built;
     built.swap(constructed_);
-    std::stable_sort(built.begin(), built.end(), RunsBefore);
+    // The list is in the order of making (sequence), so grouping it by type order in a few passes
+    // sorts it as RunsBefore does, without a merge sort of thousands of components at every load.
+    std::vector<int> orders;
+    for (const Component* c : built)
+        if (std::find(orders.begin(), orders.end(), c->type().order) == orders.end())
+            orders.push_back(c->type().order);
+    if (orders.size() > 1) {
+        std::sort(orders.begin(), orders.end());
+        std::vector<Component*> sorted;
+        sorted.reserve(built.size());
+        for (const int order : orders)
+            for (Component* c : built)
+                if (c->type().order == order) sorted.push_back(c);
+        built.swap(sorted);
+    }
+    assert(std::is_sorted(built.begin(), built.end(), RunsBefore));
     for (Component* c : built) {
         if (c->destroyPending_ || !c->gameObject().activeInHierarchy()) continue;
         Awaken(*c);

@@ -32,11 +32,9 @@ void Renderer::Awake() {
     MaterialLibrary& lib = Materials(world());
     std::vector<MaterialPtr> resolved;
     resolved.reserve(materialSlots.size());
-    for (const MaterialSlot& slot : materialSlots) {
-        MaterialPtr m = lib.Find(slot.name);
-        if (!m) m = lib.Define(slot.name, slot.color.value_or(Color{}));
-        resolved.push_back(std::move(m));
-    }
+    // The first definition of a name fixes its colour: a later slot of that name shares it.
+    for (const MaterialSlot& slot : materialSlots)
+        resolved.push_back(lib.Define(slot.name, slot.color.value_or(Color{})));
     SetSharedMaterials(std::move(resolved));
 }
 
@@ -88,13 +86,35 @@ bool Renderer::isVisible() const {
 
 // --- MeshRenderer ------------------------------------------------------------------------------------
 
+namespace {
+// Both renderer types are final, so a component's declared type tells whether it is one: a load
+// looks up thousands of parts and skins, and a dynamic cast per component was a tenth of a reload.
+template <class T> T* ExactlyOf(const std::unique_ptr<Component>& c) {
+    return &c->type() == &TypeOf<T>() ? static_cast<T*>(c.get()) : nullptr;
+}
+
+// The skin on this object or its nearest ancestor that has one, inactive ones included.
+SkinnedMeshRenderer* NearestSkin(const GameObject& o) {
+    for (const Transform* t = &o.transform(); t; t = t->parent())
+        for (const auto& c : t->gameObject().components())
+            if (auto* s = ExactlyOf<SkinnedMeshRenderer>(c)) return s;
+    return nullptr;
+}
+
+// The mesh renderers on this object and below it, depth first, inactive ones included.
+void CollectParts(const GameObject& o, std::vector<MeshRenderer*>& out) {
+    for (const auto& c : o.components())
+        if (auto* m = ExactlyOf<MeshRenderer>(c)) out.push_back(m);
+    for (const Transform* child : o.transform().children())
+        CollectParts(child->gameObject(), out);
+}
+} // namespace
+
 void MeshRenderer::Awake() {
     Renderer::Awake();
     // The skin may be created after this part (outside a scene load); it claims its parts then.
     if (skin_) return;
-    if (SkinnedMeshRenderer* s =
-            gameObject().GetComponentInParent<SkinnedMeshRenderer>(/*includeInactive=*/true))
-        s->Adopt(*this);
+    if (SkinnedMeshRenderer* s = NearestSkin(gameObject())) s->Adopt(*this);
 }
 
 void MeshRenderer::OnEnable() {
@@ -130,9 +150,11 @@ void SkinnedMeshRenderer::Awake() {
 
 void SkinnedMeshRenderer::RefreshParts() {
     parts_.clear();
-    for (MeshRenderer* part : gameObject().GetComponentsInChildren<MeshRenderer>(/*includeInactive=*/true)) {
+    std::vector<MeshRenderer*> found;
+    CollectParts(gameObject(), found);
+    for (MeshRenderer* part : found) {
         // A skin nested inside another owns the parts below it.
-        if (part->gameObject().GetComponentInParent<SkinnedMeshRenderer>(true) != this) continue;
+        if (NearestSkin(part->gameObject()) != this) continue;
         Adopt(*part);
     }
 }

@@ -96,7 +96,7 @@ class SkinnedMeshRenderer;
 ///
 /// The ground is what hole openings cut: a renderer whose object is tagged "Ground", or one that sets
 /// `cutByHoles`.
-class MeshRenderer : public Renderer {
+class MeshRenderer final : public Renderer {
 public:
     std::string mesh = "box";
     /// Cut away wherever a `HoleOpening` is (besides renderers on objects tagged "Ground").
@@ -127,7 +127,7 @@ private:
 /// A body made of parts: the mesh renderers on the objects below it. Its enabled flag shows or
 /// hides every part at once (a car body swapped for a robot body); its materials colour the parts
 /// that have none of their own.
-class SkinnedMeshRenderer : public Renderer {
+class SkinnedMeshRenderer final : public Renderer {
 public:
     /// The mesh renderers below this object: found on its awake, joined by parts that awake later
     /// below it, and found again by `RefreshParts`.

@@ -516,7 +516,7 @@ private:
                                  " (its fields: " + FieldNames(*c.type) + ")");
                 continue;
             }
-            auto value = ParseFieldValue(*f, json(it.value()), lib_.types(), sink_, p, lib_.Scratch(*c.type));
+            auto value = ParseFieldValue(*f, json(it.value()), lib_.types(), sink_, p);
             if (!value) continue;
             if (!f->rule.empty()) CheckNames(*f, it.value(), p);
             auto existing = std::find_if(c.fields.begin(), c.fields.end(),

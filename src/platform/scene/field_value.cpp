@@ -102,8 +102,8 @@ bool ReadColor(const json& v, Color& out) {
 
 class ElementParser {
 public:
-    ElementParser(const FieldInfo& f, const TypeRegistry& t, ProblemSink& s, Component* scratch)
-        : field_(f), types_(t), sink_(s), scratch_(scratch) {}
+    ElementParser(const FieldInfo& f, const TypeRegistry& t, ProblemSink& s)
+        : field_(f), types_(t), sink_(s) {}
 
     std::optional<FieldValue::Element> Parse(const json& v, const std::string& place) {
         switch (field_.kind) {
@@ -333,19 +333,17 @@ private:
     }
 
     std::optional<FieldValue::Element> ParseCustom(const json& v, const std::string& place) {
-        if (scratch_ && field_.parse && field_.address) {
-            if (auto err = field_.parse(field_.address(*scratch_), v)) {
-                sink_.Add(place, "expected " + *err);
-                return std::nullopt;
-            }
+        std::shared_ptr<void> parsed = field_.makeValue();
+        if (auto err = field_.parse(parsed.get(), v)) {
+            sink_.Add(place, "expected " + *err);
+            return std::nullopt;
         }
-        return v;
+        return CustomValue{std::move(parsed)};
     }
 
     const FieldInfo& field_;
     const TypeRegistry& types_;
     ProblemSink& sink_;
-    Component* scratch_;
 };
 
 template <class T> T& At(void* p) {
@@ -417,7 +415,7 @@ void WriteElement(void* address, const FieldInfo& field, const FieldValue::Eleme
         At<Binding>(address) = ResolveBinding(std::get<BindingValue>(e), refs);
         return;
     case FieldKind::Custom:
-        field.parse(address, std::get<nlohmann::json>(e));
+        field.assignValue(address, std::get<CustomValue>(e).value.get());
         return;
     }
 }
@@ -441,8 +439,8 @@ bool FieldValue::IsEmpty(const FieldInfo& field) const {
 
 std::optional<FieldValue> ParseFieldValue(const FieldInfo& field, const nlohmann::json& value,
                                           const TypeRegistry& types, ProblemSink& sink,
-                                          const std::string& place, Component* scratch) {
-    ElementParser parser(field, types, sink, scratch);
+                                          const std::string& place) {
+    ElementParser parser(field, types, sink);
     FieldValue out;
     if (!field.isList) {
         auto e = parser.Parse(value, place);
@@ -488,7 +486,7 @@ std::optional<std::string> SetFieldFromJson(Component& target, const FieldInfo& 
     std::vector<ContentProblem> problems;
     ProblemSink sink("", problems);
     static const TypeRegistry kNoTypes;
-    auto parsed = ParseFieldValue(field, value, kNoTypes, sink, field.name, &target);
+    auto parsed = ParseFieldValue(field, value, kNoTypes, sink, field.name);
     if (!parsed) return problems.empty() ? std::string("a valid value") : problems.front().message;
     WriteFieldValue(target, field, *parsed, nullptr);
     return std::nullopt;

@@ -3,6 +3,7 @@
 /// declaration (`FieldInfo`), and writing that value into a component. Scenes, prefab overrides,
 /// animation clips and scene tweens all configure fields through these, so every one of them accepts
 /// the same value forms (see docs/scene-format.md) and reports the same expectations.
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -39,10 +40,15 @@ struct BindingValue {
     std::string argumentField;
 };
 
+/// A custom field's value, parsed once when its file is compiled and copied into every instance.
+struct CustomValue {
+    std::shared_ptr<const void> value; ///< of the field's own type (`FieldInfo::makeValue`)
+};
+
 /// One parsed field value: the single element of a scalar field, or the elements of a list field.
 struct FieldValue {
     using Element = std::variant<bool, int, float, std::string, Vec2, Vec3, Color, Quat, RefValue,
-                                 BindingValue, nlohmann::json>;
+                                 BindingValue, CustomValue>;
     std::vector<Element> elements;
     /// An unset reference or binding, an empty string or an empty list: what a required field must not be.
     bool IsEmpty(const FieldInfo& field) const;
@@ -50,11 +56,10 @@ struct FieldValue {
 
 /// Parses `value` for `field`. Problems go to `sink` at `place` (or below it, for list elements);
 /// nullopt when the value does not fit. Component type names in references and bindings are looked
-/// up in `types`. A custom field's value is tried on `scratch` (a throwaway component of the field's
-/// type) when one is given, so that its parser's expectation is reported here rather than at load.
+/// up in `types`. A custom field's value is parsed here, once, into a value of its own type.
 std::optional<FieldValue> ParseFieldValue(const FieldInfo& field, const nlohmann::json& value,
                                           const TypeRegistry& types, ProblemSink& sink,
-                                          const std::string& place, Component* scratch = nullptr);
+                                          const std::string& place);
 
 /// Turns resolved references into live handles while a value is written.
 class RefResolver {

@@ -125,6 +125,7 @@ std::vector<GameObject*> ContentLibrary::Instantiate(const Plan& plan, World& wo
         t.SetLocalRotation(n.rotation);
         t.SetLocalScale(n.scale);
         if (!n.active) o.SetActive(false);
+        o.ReserveComponents(n.components.size());
         for (size_t c = 0; c < n.components.size(); ++c) {
             Component& added = o.AddComponent(*n.components[c].type);
             if (!n.components[c].enabled) added.SetEnabled(false);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <unordered_map>
+
 #include "platform/core/event.h"
 #include "support/test_world.h"
 
@@ -153,4 +156,42 @@ TEST_F(EventFixture, UnsubscribingInArrivalOrderKeepsTheRestInOrderAcrossCompact
     event.Raise(1);
     EXPECT_EQ(calls,
               (std::vector<int>{801, 1201, 1601, 2001, 2401, 2801, 3201, 3601, 3701, 3801, 3901, 4001, 201}));
+}
+
+// The index keeps its keys in runs of neighbouring slots and closes the gap a key leaves by moving
+// later keys of the run back: after any mix of filing and erasing, every key still filed is found
+// with its place and no erased one is. A few handler values over many components make long runs
+// that wrap past the end of the table.
+TEST(EventIndex, FindsWhatIsFiledThroughAnyMixOfFilingAndErasing) {
+    EventIndex index;
+    std::unordered_map<uint64_t, uint32_t> expected;
+    const auto keyOf = [](uint64_t n) {
+        EventKey k{{static_cast<uint32_t>(n / 3 + 1), 1}, {}};
+        k.handler[0] = static_cast<unsigned char>(n % 3);
+        return k;
+    };
+    std::mt19937 random(7);
+    for (int step = 0; step < 4000; ++step) {
+        const uint64_t n = random() % 300;
+        const size_t slot = index.Find(keyOf(n));
+        ASSERT_EQ(slot != EventIndex::kMissing, expected.count(n) == 1) << "key " << n << " at step " << step;
+        if (slot != EventIndex::kMissing && random() % 2 == 0) {
+            EXPECT_EQ(index.PlaceAt(slot), expected[n]);
+            index.EraseAt(slot);
+            expected.erase(n);
+        } else {
+            const auto place = static_cast<uint32_t>(step);
+            const uint32_t before = index.Put(keyOf(n), place);
+            EXPECT_EQ(before, expected.count(n) ? expected[n] : EventIndex::kNone);
+            expected[n] = place;
+        }
+        ASSERT_EQ(index.size(), expected.size());
+    }
+    for (uint64_t n = 0; n < 300; ++n) {
+        const size_t slot = index.Find(keyOf(n));
+        ASSERT_EQ(slot != EventIndex::kMissing, expected.count(n) == 1) << "key " << n;
+        if (slot != EventIndex::kMissing) {
+            EXPECT_EQ(index.PlaceAt(slot), expected[n]);
+        }
+    }
 }
