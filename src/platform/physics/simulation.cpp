@@ -70,6 +70,7 @@ Simulation::Simulation(World& world, PhysicsSettings settings)
       parkDistantSleepers_(settings.parkDistantSleepers && settings.allowSleeping),
       sleepAtRestFromStart_(settings.sleepAtRestFromStart),
       parkMargin_(std::max(settings.parkMargin, 1e-3f)) {
+    placeholder_ = std::make_unique<btSphereShape>(0.05f);
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     dispatcher_->setNearCallback(NearCallback);
@@ -164,19 +165,22 @@ void Simulation::ColliderOff(Collider& c) {
     s->dead = true;
     s->collider = nullptr;
     Unwatch(*s->transform, nullptr, s);
-    ForgetContactsOf(s);
+    deadContacts_ = true;
     structureDirty_ = true;
 }
 
-// It leaves without an exit: its contacts go from every place that holds them, so that nothing is
-// reported for it and no later change counts them again.
-void Simulation::ForgetContactsOf(const ColliderState* s) {
-    const auto has = [s](const Contact& k) { return k.a == s || k.b == s; };
-    std::erase_if(touching_, [&](const Touch& t) { return has(t.contact); });
-    std::erase_if(frozen_, [&](const FrozenContact& f) { return has(f.contact); });
-    std::erase_if(changes_, [&](const ContactChange& c) { return has(c.contact); });
+// A collider that goes leaves without an exit: its contacts go from every place that holds them, so
+// that nothing is reported for it and no later change counts them again. One pass for all that went
+// since the last, before anything reads the contacts again (an unload takes hundreds of colliders off).
+void Simulation::ForgetDeadContacts() {
+    if (!deadContacts_) return;
+    deadContacts_ = false;
+    const auto dead = [](const Contact& k) { return k.a->dead || k.b->dead; };
+    std::erase_if(touching_, [&](const Touch& t) { return dead(t.contact); });
+    std::erase_if(frozen_, [&](const FrozenContact& f) { return dead(f.contact); });
+    std::erase_if(changes_, [&](const ContactChange& c) { return dead(c.contact); });
     for (Candidate& cand : tracker_.candidates())
-        if (!cand.cached.empty()) std::erase_if(cand.cached, has);
+        if (!cand.cached.empty()) std::erase_if(cand.cached, dead);
 }
 
 void Simulation::ColliderChanged(Collider& c) {
@@ -205,8 +209,8 @@ void Simulation::BodyOn(Rigidbody& rb) {
     auto b = std::make_unique<BodyState>();
     b->rb = &rb;
     b->transform = &rb.transform();
-    b->placeholder = std::make_unique<btSphereShape>(0.05f);
-    btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.mass(), 1e-4f), nullptr, b->placeholder.get(),
+    b->placeholder = placeholder_.get();
+    btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.mass(), 1e-4f), nullptr, b->placeholder,
                                                   btVector3(1, 1, 1));
     info.m_startWorldTransform = ToBt(b->transform->position(), b->transform->rotation());
     b->body = bodyPool_.Make(info);
@@ -229,9 +233,10 @@ void Simulation::BodyOn(Rigidbody& rb) {
 // A new body can become the owner only of colliders on its own object or below it; the colliders of
 // a body that goes are looked up again when it is removed (RemoveDeadBodies).
 void Simulation::MarkOwnersBelow(const Transform& t) {
-    for (auto& c : t.gameObject().components())
-        if (auto* collider = dynamic_cast<Collider*>(c.get()); collider && collider->state_)
-            collider->state_->ownerDirty = true;
+    // The live colliders of an object are those watching its transform.
+    if (const auto it = watchers_.find(&t); it != watchers_.end())
+        for (ColliderState* c : it->second.colliders)
+            c->ownerDirty = true;
     for (const Transform* child : t.children())
         MarkOwnersBelow(*child);
 }
@@ -331,7 +336,7 @@ void Simulation::ApplyBodyProperties(BodyState& b) {
     } else {
         const float m = std::max(rb.mass(), 1e-4f);
         btVector3 inertia(0, 0, 0);
-        if (shape == b.placeholder.get())
+        if (shape == b.placeholder)
             inertia = btVector3(1, 1, 1) * (0.4f * m * 0.25f); // a 0.5-radius ball
         else
             shape->calculateLocalInertia(m, inertia);
@@ -505,7 +510,7 @@ void Simulation::RebuildBody(BodyState& b) {
         s->local = bodyPose.inverse() * ColliderWorldPose(*s->collider, s->seenScale);
     b.compound.reset();
     b.sim.single = nullptr;
-    btCollisionShape* shape = b.placeholder.get();
+    btCollisionShape* shape = b.placeholder;
     if (b.solids.size() == 1 && b.solids[0]->local.getOrigin().length2() < 1e-12f &&
         std::fabs(b.solids[0]->local.getRotation().w()) > 1 - 1e-7f) {
         shape = b.solids[0]->shape.get();
@@ -569,6 +574,7 @@ void Simulation::RemoveDeadBodies() {
 void Simulation::ApplyChanges() {
     if (!structureDirty_) return;
     structureDirty_ = false;
+    ForgetDeadContacts(); // before the dead states are freed
     RemoveDeadColliders();
     RemoveDeadBodies();
     for (auto& c : colliders_) {

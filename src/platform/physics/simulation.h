@@ -102,7 +102,7 @@ struct alignas(64) BodyState {
     bool written = false;     ///< its transform was written since the physics last followed it
     bool visitQueued = false; ///< in the simulation's list of bodies to look at before the step
     std::unique_ptr<btCompoundShape> compound;
-    std::unique_ptr<btSphereShape> placeholder;
+    btSphereShape* placeholder = nullptr; ///< the simulation's shape for a body without solids
     std::vector<ColliderState*> solids;
     // Parking (parking.cpp): a body asleep far from anything that moves leaves Bullet's world.
     bool parked = false;
@@ -246,6 +246,8 @@ private:
     std::unique_ptr<LeanDynamicsWorld> dynamics_;
     TriggerTracker tracker_;
 
+    /// The shape of every body without solid colliders: it touches nothing (mask 0), so one serves all.
+    std::unique_ptr<btSphereShape> placeholder_;
     std::vector<std::unique_ptr<ColliderState>> colliders_;
     BodyPool bodyPool_; ///< before bodies_: outlives every body it holds
     std::vector<std::unique_ptr<BodyState>> bodies_;
@@ -317,7 +319,8 @@ private:
     std::vector<Contact> decided_; ///< scratch for one candidate's contacts
     std::vector<ContactChange> changes_;
     std::vector<SimObject*> poseChanged_; ///< objects whose pose version moved since the last decision
-    void ForgetContactsOf(const ColliderState* s);
+    bool deadContacts_ = false; ///< colliders went since the last ForgetDeadContacts
+    void ForgetDeadContacts();
     std::vector<Report> reports_;
     PhysicsStats stats_;
 };
