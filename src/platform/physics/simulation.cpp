@@ -138,6 +138,11 @@ void Simulation::Unwatch(Transform& t, BodyState* b, ColliderState* c) {
     if (it->second.bodies.empty() && it->second.colliders.empty()) watchers_.erase(it);
 }
 
+size_t Simulation::BodiesOn(const Transform& t) const {
+    const auto it = watchers_.find(&t);
+    return it == watchers_.end() ? 0 : it->second.bodies.size();
+}
+
 uint32_t Simulation::SerialOf(Collider& c) {
     if (c.serial_ == 0) c.serial_ = nextSerial_++;
     return c.serial_;
@@ -224,7 +229,6 @@ void Simulation::BodyOn(Rigidbody& rb) {
     b->order = nextOrder_++;
     Watch(*b->transform, b.get(), nullptr);
     ApplyBodyProperties(*b);
-    ++bodiesOn_[b->transform];
     MarkOwnersBelow(*b->transform);
     bodies_.push_back(std::move(b));
     structureDirty_ = writeOrderDirty_ = true;
@@ -248,8 +252,6 @@ void Simulation::BodyOff(Rigidbody& rb) {
     b->dead = true;
     b->rb = nullptr;
     Unwatch(*b->transform, b, nullptr);
-    if (auto it = bodiesOn_.find(b->transform); it != bodiesOn_.end() && --it->second == 0)
-        bodiesOn_.erase(it);
     structureDirty_ = writeOrderDirty_ = true;
 }
 
@@ -377,7 +379,7 @@ void Simulation::RemoveObject(SimObject& o) {
 
 BodyState* Simulation::NearestBody(const Transform& t) const {
     for (const Transform* p = &t; p; p = p->parent()) {
-        if (!bodiesOn_.contains(p)) continue; // most objects have no body: no need to look
+        if (BodiesOn(*p) == 0) continue; // most objects have no body: no need to look
         for (auto& c : p->gameObject().components())
             if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->state_ && !rb->state_->dead)
                 return rb->state_;
@@ -597,8 +599,7 @@ void Simulation::ApplyChanges() {
         kinematic_.clear();
         for (auto& b : bodies_) {
             if (b->kinematic) kinematic_.push_back(b.get());
-            const auto on = bodiesOn_.find(b->transform);
-            b->alone = on != bodiesOn_.end() && on->second == 1;
+            b->alone = BodiesOn(*b->transform) == 1;
             b->depth = 0;
             for (const Transform* p = b->transform->parent(); p; p = p->parent())
                 ++b->depth;

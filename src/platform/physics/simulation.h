@@ -202,6 +202,9 @@ private:
     }
     void Watch(Transform& t, BodyState* b, ColliderState* c);
     void Unwatch(Transform& t, BodyState* b, ColliderState* c);
+    /// How many live bodies the transform carries (they watch it), so that finding a collider's owner
+    /// looks only at objects that have one.
+    size_t BodiesOn(const Transform& t) const;
     void SyncWatched(ColliderState& s);
     void WriteBack();
     void WritePose(Transform& t, Vec3 position, Quat rotation);
@@ -265,9 +268,6 @@ private:
     std::vector<BodyState*> kinematic_;   ///< the kinematic bodies, drawn up with writeOrder_
     std::vector<ColliderState*> watched_; ///< colliders on other objects than their body's, or static
     bool structureDirty_ = false;
-    /// How many live bodies each transform carries, so that finding a collider's owner looks only at
-    /// objects that have one.
-    std::unordered_map<const Transform*, int> bodiesOn_;
     bool writeOrderDirty_ = false;
     bool attachmentsChanged_ = false; ///< watched_ is out of date
     uint32_t nextSerial_ = 1;
@@ -319,7 +319,7 @@ private:
     std::vector<Contact> decided_; ///< scratch for one candidate's contacts
     std::vector<ContactChange> changes_;
     std::vector<SimObject*> poseChanged_; ///< objects whose pose version moved since the last decision
-    bool deadContacts_ = false; ///< colliders went since the last ForgetDeadContacts
+    bool deadContacts_ = false;           ///< colliders went since the last ForgetDeadContacts
     void ForgetDeadContacts();
     std::vector<Report> reports_;
     PhysicsStats stats_;
