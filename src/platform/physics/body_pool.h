@@ -35,7 +35,7 @@ public:
             free_.pop_back();
         } else {
             if (blocks_.empty() || used_ == kPerBlock) {
-                blocks_.push_back(std::make_unique<Slot[]>(kPerBlock));
+                blocks_.push_back(std::make_unique_for_overwrite<Slot[]>(kPerBlock)); // raw bytes: no zeroing
                 used_ = 0;
             }
             slot = &blocks_.back()[used_++];

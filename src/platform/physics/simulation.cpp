@@ -70,6 +70,7 @@ Simulation::Simulation(World& world, PhysicsSettings settings)
       parkDistantSleepers_(settings.parkDistantSleepers && settings.allowSleeping),
       sleepAtRestFromStart_(settings.sleepAtRestFromStart),
       parkMargin_(std::max(settings.parkMargin, 1e-3f)) {
+    placeholder_ = std::make_unique<btSphereShape>(0.05f);
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     dispatcher_->setNearCallback(NearCallback);
@@ -137,6 +138,11 @@ void Simulation::Unwatch(Transform& t, BodyState* b, ColliderState* c) {
     if (it->second.bodies.empty() && it->second.colliders.empty()) watchers_.erase(it);
 }
 
+size_t Simulation::BodiesOn(const Transform& t) const {
+    const auto it = watchers_.find(&t);
+    return it == watchers_.end() ? 0 : it->second.bodies.size();
+}
+
 uint32_t Simulation::SerialOf(Collider& c) {
     if (c.serial_ == 0) c.serial_ = nextSerial_++;
     return c.serial_;
@@ -164,19 +170,22 @@ void Simulation::ColliderOff(Collider& c) {
     s->dead = true;
     s->collider = nullptr;
     Unwatch(*s->transform, nullptr, s);
-    ForgetContactsOf(s);
+    deadContacts_ = true;
     structureDirty_ = true;
 }
 
-// It leaves without an exit: its contacts go from every place that holds them, so that nothing is
-// reported for it and no later change counts them again.
-void Simulation::ForgetContactsOf(const ColliderState* s) {
-    const auto has = [s](const Contact& k) { return k.a == s || k.b == s; };
-    std::erase_if(touching_, [&](const Touch& t) { return has(t.contact); });
-    std::erase_if(frozen_, [&](const FrozenContact& f) { return has(f.contact); });
-    std::erase_if(changes_, [&](const ContactChange& c) { return has(c.contact); });
+// A collider that goes leaves without an exit: its contacts go from every place that holds them, so
+// that nothing is reported for it and no later change counts them again. One pass for all that went
+// since the last, before anything reads the contacts again (an unload takes hundreds of colliders off).
+void Simulation::ForgetDeadContacts() {
+    if (!deadContacts_) return;
+    deadContacts_ = false;
+    const auto dead = [](const Contact& k) { return k.a->dead || k.b->dead; };
+    std::erase_if(touching_, [&](const Touch& t) { return dead(t.contact); });
+    std::erase_if(frozen_, [&](const FrozenContact& f) { return dead(f.contact); });
+    std::erase_if(changes_, [&](const ContactChange& c) { return dead(c.contact); });
     for (Candidate& cand : tracker_.candidates())
-        if (!cand.cached.empty()) std::erase_if(cand.cached, has);
+        if (!cand.cached.empty()) std::erase_if(cand.cached, dead);
 }
 
 void Simulation::ColliderChanged(Collider& c) {
@@ -205,8 +214,8 @@ void Simulation::BodyOn(Rigidbody& rb) {
     auto b = std::make_unique<BodyState>();
     b->rb = &rb;
     b->transform = &rb.transform();
-    b->placeholder = std::make_unique<btSphereShape>(0.05f);
-    btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.mass(), 1e-4f), nullptr, b->placeholder.get(),
+    b->placeholder = placeholder_.get();
+    btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.mass(), 1e-4f), nullptr, b->placeholder,
                                                   btVector3(1, 1, 1));
     info.m_startWorldTransform = ToBt(b->transform->position(), b->transform->rotation());
     b->body = bodyPool_.Make(info);
@@ -220,7 +229,6 @@ void Simulation::BodyOn(Rigidbody& rb) {
     b->order = nextOrder_++;
     Watch(*b->transform, b.get(), nullptr);
     ApplyBodyProperties(*b);
-    ++bodiesOn_[b->transform];
     MarkOwnersBelow(*b->transform);
     bodies_.push_back(std::move(b));
     structureDirty_ = writeOrderDirty_ = true;
@@ -229,9 +237,10 @@ void Simulation::BodyOn(Rigidbody& rb) {
 // A new body can become the owner only of colliders on its own object or below it; the colliders of
 // a body that goes are looked up again when it is removed (RemoveDeadBodies).
 void Simulation::MarkOwnersBelow(const Transform& t) {
-    for (auto& c : t.gameObject().components())
-        if (auto* collider = dynamic_cast<Collider*>(c.get()); collider && collider->state_)
-            collider->state_->ownerDirty = true;
+    // The live colliders of an object are those watching its transform.
+    if (const auto it = watchers_.find(&t); it != watchers_.end())
+        for (ColliderState* c : it->second.colliders)
+            c->ownerDirty = true;
     for (const Transform* child : t.children())
         MarkOwnersBelow(*child);
 }
@@ -243,8 +252,6 @@ void Simulation::BodyOff(Rigidbody& rb) {
     b->dead = true;
     b->rb = nullptr;
     Unwatch(*b->transform, b, nullptr);
-    if (auto it = bodiesOn_.find(b->transform); it != bodiesOn_.end() && --it->second == 0)
-        bodiesOn_.erase(it);
     structureDirty_ = writeOrderDirty_ = true;
 }
 
@@ -331,7 +338,7 @@ void Simulation::ApplyBodyProperties(BodyState& b) {
     } else {
         const float m = std::max(rb.mass(), 1e-4f);
         btVector3 inertia(0, 0, 0);
-        if (shape == b.placeholder.get())
+        if (shape == b.placeholder)
             inertia = btVector3(1, 1, 1) * (0.4f * m * 0.25f); // a 0.5-radius ball
         else
             shape->calculateLocalInertia(m, inertia);
@@ -372,7 +379,7 @@ void Simulation::RemoveObject(SimObject& o) {
 
 BodyState* Simulation::NearestBody(const Transform& t) const {
     for (const Transform* p = &t; p; p = p->parent()) {
-        if (!bodiesOn_.contains(p)) continue; // most objects have no body: no need to look
+        if (BodiesOn(*p) == 0) continue; // most objects have no body: no need to look
         for (auto& c : p->gameObject().components())
             if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->state_ && !rb->state_->dead)
                 return rb->state_;
@@ -505,7 +512,7 @@ void Simulation::RebuildBody(BodyState& b) {
         s->local = bodyPose.inverse() * ColliderWorldPose(*s->collider, s->seenScale);
     b.compound.reset();
     b.sim.single = nullptr;
-    btCollisionShape* shape = b.placeholder.get();
+    btCollisionShape* shape = b.placeholder;
     if (b.solids.size() == 1 && b.solids[0]->local.getOrigin().length2() < 1e-12f &&
         std::fabs(b.solids[0]->local.getRotation().w()) > 1 - 1e-7f) {
         shape = b.solids[0]->shape.get();
@@ -569,6 +576,7 @@ void Simulation::RemoveDeadBodies() {
 void Simulation::ApplyChanges() {
     if (!structureDirty_) return;
     structureDirty_ = false;
+    ForgetDeadContacts(); // before the dead states are freed
     RemoveDeadColliders();
     RemoveDeadBodies();
     for (auto& c : colliders_) {
@@ -591,8 +599,7 @@ void Simulation::ApplyChanges() {
         kinematic_.clear();
         for (auto& b : bodies_) {
             if (b->kinematic) kinematic_.push_back(b.get());
-            const auto on = bodiesOn_.find(b->transform);
-            b->alone = on != bodiesOn_.end() && on->second == 1;
+            b->alone = BodiesOn(*b->transform) == 1;
             b->depth = 0;
             for (const Transform* p = b->transform->parent(); p; p = p->parent())
                 ++b->depth;

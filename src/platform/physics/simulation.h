@@ -102,7 +102,7 @@ struct alignas(64) BodyState {
     bool written = false;     ///< its transform was written since the physics last followed it
     bool visitQueued = false; ///< in the simulation's list of bodies to look at before the step
     std::unique_ptr<btCompoundShape> compound;
-    std::unique_ptr<btSphereShape> placeholder;
+    btSphereShape* placeholder = nullptr; ///< the simulation's shape for a body without solids
     std::vector<ColliderState*> solids;
     // Parking (parking.cpp): a body asleep far from anything that moves leaves Bullet's world.
     bool parked = false;
@@ -202,6 +202,9 @@ private:
     }
     void Watch(Transform& t, BodyState* b, ColliderState* c);
     void Unwatch(Transform& t, BodyState* b, ColliderState* c);
+    /// How many live bodies the transform carries (they watch it), so that finding a collider's owner
+    /// looks only at objects that have one.
+    size_t BodiesOn(const Transform& t) const;
     void SyncWatched(ColliderState& s);
     void WriteBack();
     void WritePose(Transform& t, Vec3 position, Quat rotation);
@@ -246,6 +249,8 @@ private:
     std::unique_ptr<LeanDynamicsWorld> dynamics_;
     TriggerTracker tracker_;
 
+    /// The shape of every body without solid colliders: it touches nothing (mask 0), so one serves all.
+    std::unique_ptr<btSphereShape> placeholder_;
     std::vector<std::unique_ptr<ColliderState>> colliders_;
     BodyPool bodyPool_; ///< before bodies_: outlives every body it holds
     std::vector<std::unique_ptr<BodyState>> bodies_;
@@ -263,9 +268,6 @@ private:
     std::vector<BodyState*> kinematic_;   ///< the kinematic bodies, drawn up with writeOrder_
     std::vector<ColliderState*> watched_; ///< colliders on other objects than their body's, or static
     bool structureDirty_ = false;
-    /// How many live bodies each transform carries, so that finding a collider's owner looks only at
-    /// objects that have one.
-    std::unordered_map<const Transform*, int> bodiesOn_;
     bool writeOrderDirty_ = false;
     bool attachmentsChanged_ = false; ///< watched_ is out of date
     uint32_t nextSerial_ = 1;
@@ -317,7 +319,8 @@ private:
     std::vector<Contact> decided_; ///< scratch for one candidate's contacts
     std::vector<ContactChange> changes_;
     std::vector<SimObject*> poseChanged_; ///< objects whose pose version moved since the last decision
-    void ForgetContactsOf(const ColliderState* s);
+    bool deadContacts_ = false;           ///< colliders went since the last ForgetDeadContacts
+    void ForgetDeadContacts();
     std::vector<Report> reports_;
     PhysicsStats stats_;
 };

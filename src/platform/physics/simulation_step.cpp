@@ -46,6 +46,7 @@ void Simulation::Step(float seconds) {
     WriteBack();
     DecideTriggers();
     Deliver();
+    ForgetDeadContacts(); // of colliders the trigger callbacks took off
     ParkFar();
     stats_.steps += 1;
     stats_.bodies = static_cast<int>(bodies_.size());

@@ -16,6 +16,8 @@
 namespace sinkhole::test {
 namespace {
 
+using Log = std::vector<std::string>;
+
 /// Every trigger report of the world, in order, with its step.
 struct Journal {
     std::vector<std::string> lines;
@@ -163,6 +165,27 @@ TEST(PhysicsParking, SameReportsAndPosesWithAndWithoutParking) {
         EXPECT_EQ(on.positions[i].second, off.positions[i].second) << on.positions[i].first;
         EXPECT_EQ(on.rotations[i].second, off.rotations[i].second) << on.rotations[i].first;
     }
+}
+
+// A volume taken off while a body rests parked in it: the body's kept contact goes with the volume,
+// so waking the body gives no exit and the volume enters once more when it is back.
+TEST(PhysicsParking, VolumeTakenOffOverAParkedBodyGivesNoExit) {
+    PhysicsWorld w;
+    w.Ground();
+    auto& volume = w.Make("Volume", Vec3(0, 0.5f, 0), Kind::Static, true);
+    auto& box = w.Make("Box", Vec3(0, 0.5f, 0), Kind::Dynamic);
+    w.Steps(200);
+    ASSERT_EQ(w.physics.stats().parkedBodies, 1);
+    ASSERT_EQ(PhysicsWorld::Heard(box), Log{"enter:Volume"});
+    volume.SetEnabled(false);
+    w.Steps(1);
+    box.gameObject().GetComponent<Rigidbody>()->WakeUp();
+    w.Steps(2);
+    EXPECT_EQ(PhysicsWorld::Heard(box), Log{"enter:Volume"});
+    EXPECT_EQ(w.physics.stats().triggerContacts, 0);
+    volume.SetEnabled(true);
+    w.Steps(1);
+    EXPECT_EQ(PhysicsWorld::Heard(box), (Log{"enter:Volume", "enter:Volume"}));
 }
 
 // Game code that wakes a parked body without moving its transform brings it back before the step.
