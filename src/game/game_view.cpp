@@ -25,16 +25,6 @@ namespace {
 /// How near the boss must stand, world units across the ground, before the shots can reach it.
 constexpr float kBossReach = 7;
 
-/// The component of type `T` on `o`, for a type with no subtypes (which `GetComponent` would find
-/// as well): it compares the components' registered types instead of casting each, for the looks
-/// of every frame.
-template <class T> const T* ComponentOfType(const GameObject& o) {
-    static const TypeInfo& type = TypeOf<T>();
-    for (const auto& c : o.components())
-        if (&c->type() == &type) return static_cast<const T*>(c.get());
-    return nullptr;
-}
-
 bool Shows(const Ref<GameObject>& o) {
     const GameObject* object = o.get();
     return object && object->activeInHierarchy();
@@ -71,7 +61,7 @@ Level ReadLevel(const World& world) {
     }
     bool bossInReach = false;
     if (const BossAi* boss = BossAi::Instance.get()) {
-        const Damage* health = ComponentOfType<Damage>(boss->gameObject());
+        const Damage* health = boss->gameObject().GetComponentOfExactType<Damage>();
         if (health) level.bossHealth = health->currenthealth;
         // A player shoots once the boss has come down and stands before the runner, alive.
         if (health && !health->IsDead && boss->IsGrounded && runner) {
@@ -145,7 +135,7 @@ void WalkThings(const World& world, const GameObject* runner, std::vector<const 
             kind = Thing::Kind::Bomb;
         else if (tag == saw)
             kind = Thing::Kind::Saw;
-        else if (const PropRotation* pickup = ComponentOfType<PropRotation>(*o)) {
+        else if (const PropRotation* pickup = o->GetComponentOfExactType<PropRotation>()) {
             // A magnet pickup spins on the road untagged.
             if (pickup->Used) continue;
             kind = Thing::Kind::MagnetPickup;
@@ -169,7 +159,7 @@ bool StillThere(const GameObject& o, Thing::Kind kind, TagId tag, const GameObje
     for (const Transform* p = o.transform().parent(); p; p = p->parent())
         if (&p->gameObject() == runner) return false;
     if (kind != Thing::Kind::MagnetPickup) return true;
-    const PropRotation* pickup = ComponentOfType<PropRotation>(o);
+    const PropRotation* pickup = o.GetComponentOfExactType<PropRotation>();
     return pickup && !pickup->Used;
 }
 

@@ -168,6 +168,18 @@ public:
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
     }
+    /// The first component declared as exactly `T`, its subtypes not counted: a comparison of
+    /// registered types instead of a cast per component, for types without subtypes that loads and
+    /// frames look up by the thousand.
+    template <class T> T* GetComponentOfExactType() const {
+        for (auto& c : components_)
+            if (T* t = ExactlyOf<T>(*c)) return t;
+        return nullptr;
+    }
+    /// `c` as a `T` if it was declared as exactly that type, else null.
+    template <class T> static T* ExactlyOf(Component& c) {
+        return &c.type() == &TypeOf<T>() ? static_cast<T*>(&c) : nullptr;
+    }
     /// The first component whose declared type name (the name scenes use) is `typeName`, or none: for
     /// reaching a component of a type the caller cannot name in code. Not for per-frame use.
     Component* GetComponentByTypeName(std::string_view typeName) const;

@@ -89,22 +89,18 @@ bool Renderer::isVisible() const {
 namespace {
 // Both renderer types are final, so a component's declared type tells whether it is one: a load
 // looks up thousands of parts and skins, and a dynamic cast per component was a tenth of a reload.
-template <class T> T* ExactlyOf(const std::unique_ptr<Component>& c) {
-    return &c->type() == &TypeOf<T>() ? static_cast<T*>(c.get()) : nullptr;
-}
 
 // The skin on this object or its nearest ancestor that has one, inactive ones included.
 SkinnedMeshRenderer* NearestSkin(const GameObject& o) {
     for (const Transform* t = &o.transform(); t; t = t->parent())
-        for (const auto& c : t->gameObject().components())
-            if (auto* s = ExactlyOf<SkinnedMeshRenderer>(c)) return s;
+        if (auto* s = t->gameObject().GetComponentOfExactType<SkinnedMeshRenderer>()) return s;
     return nullptr;
 }
 
 // The mesh renderers on this object and below it, depth first, inactive ones included.
 void CollectParts(const GameObject& o, std::vector<MeshRenderer*>& out) {
     for (const auto& c : o.components())
-        if (auto* m = ExactlyOf<MeshRenderer>(c)) out.push_back(m);
+        if (auto* m = GameObject::ExactlyOf<MeshRenderer>(*c)) out.push_back(m);
     for (const Transform* child : o.transform().children())
         CollectParts(child->gameObject(), out);
 }
