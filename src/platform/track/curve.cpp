@@ -154,23 +154,28 @@ CurveParam ArcLengthCurve::Locate(float distance, size_t& interval) const {
     if (distances_.size() < 2) return {};
     const float d = std::clamp(distance, 0.0f, length_);
     const size_t k1 = interval = Interval(d, interval);
+    const LinearGuess guess = GuessIn(k1, d);
+    float u = guess.u;
+    // The speed changes inside an interval on tight bends, so the linear guess is off by up to a few
+    // per cent; Newton steps on the arc length bring it to the exact distance.
+    const CubicSegment& s = segments_[guess.segment];
+    for (int i = 0; i < 2; ++i) {
+        const float speed = glm::length(s.Derivative(u));
+        if (speed < 1e-6f) break;
+        const float error = distances_[k1 - 1] + ArcLength(s, guess.startU, u) - d;
+        u = std::clamp(u - error / speed, guess.startU, params_[k1].u);
+    }
+    return {guess.segment, u};
+}
+
+ArcLengthCurve::LinearGuess ArcLengthCurve::GuessIn(size_t k1, float d) const {
     const size_t k0 = k1 - 1;
     const float span = distances_[k1] - distances_[k0];
     const float t = span > 0 ? (d - distances_[k0]) / span : 0.0f;
     const CurveParam& b = params_[k1];
     // The sample before a segment's first one is the previous segment's end, u = 0 of this one.
-    const float u0 = params_[k0].segment == b.segment ? params_[k0].u : 0.0f;
-    float u = u0 + (b.u - u0) * t;
-    // The speed changes inside an interval on tight bends, so the linear guess is off by up to a few
-    // per cent; Newton steps on the arc length bring it to the exact distance.
-    const CubicSegment& s = segments_[b.segment];
-    for (int i = 0; i < 2; ++i) {
-        const float speed = glm::length(s.Derivative(u));
-        if (speed < 1e-6f) break;
-        const float error = distances_[k0] + ArcLength(s, u0, u) - d;
-        u = std::clamp(u - error / speed, u0, b.u);
-    }
-    return {b.segment, u};
+    const float startU = params_[k0].segment == b.segment ? params_[k0].u : 0.0f;
+    return {b.segment, startU, startU + (b.u - startU) * t};
 }
 
 Vec3 ArcLengthCurve::Position(float distance) const {
@@ -215,13 +220,9 @@ bool ArcLengthCurve::ProjectNear(Vec3 p, float from, float reach, float& distanc
     // parameter towards the nearest point (where p - P(u) is square to the tangent), moving on to the
     // next or previous segment when the parameter runs out of this one.
     const float d0 = std::clamp(from, 0.0f, length_);
-    const size_t k1 = Interval(d0, 0);
-    const size_t k0 = k1 - 1;
-    const float span = distances_[k1] - distances_[k0];
-    const CurveParam& b = params_[k1];
-    const float startU = params_[k0].segment == b.segment ? params_[k0].u : 0.0f;
-    uint32_t seg = b.segment;
-    float u = startU + (b.u - startU) * (span > 0 ? (d0 - distances_[k0]) / span : 0.0f);
+    const LinearGuess guess = GuessIn(Interval(d0, 0), d0);
+    uint32_t seg = guess.segment;
+    float u = guess.u;
     const uint32_t count = static_cast<uint32_t>(segments_.size());
     int heldAtEnd = 0;
     for (int i = 0; i < 12; ++i) {

@@ -64,6 +64,14 @@ private:
     void BuildTable();
     /// The table interval [k - 1, k] that `distance` (in [0, length]) falls in, found from `hint`.
     size_t Interval(float distance, size_t hint) const;
+    /// A straight line through the table's samples at either end of interval `k1`, read at `distance`:
+    /// the segment, its parameter where the interval starts, and the parameter the line gives.
+    struct LinearGuess {
+        uint32_t segment = 0;
+        float startU = 0;
+        float u = 0;
+    };
+    LinearGuess GuessIn(size_t k1, float distance) const;
     CurveFrame FrameAt(CurveParam p) const;
 
     std::vector<Vec3> points_;
