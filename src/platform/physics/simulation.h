@@ -207,7 +207,6 @@ private:
     size_t BodiesOn(const Transform& t) const;
     void SyncWatched(ColliderState& s);
     void WriteBack();
-    void WritePose(Transform& t, Vec3 position, Quat rotation);
     void Settle(BodyState& b);
     void MoveBodyTriggers(BodyState& b);
     void DecideTriggers();
@@ -284,11 +283,6 @@ private:
     /// Scratch: the transforms WriteBack wrote, in order; null for a body not alone on its transform.
     std::vector<const Transform*> writtenBack_;
     uint64_t writeBacks_ = 0; ///< write-backs so far
-    /// The parent whose inverse pose the write-back last took, and the change stamp it had then.
-    const Transform* parentSeen_ = nullptr;
-    uint64_t parentStamp_ = 0;
-    Mat4 parentInverse_{1};
-    Quat parentRotationInverse_{1, 0, 0, 0};
     uint64_t nextOrder_ = 1;
 
     std::unordered_set<uint64_t> ignored_;

@@ -218,7 +218,6 @@ void Simulation::WriteBack() {
         if (bodies[i]->isActive()) awake_.push_back(bodies[i]->getUserIndex());
     if (!std::is_sorted(awake_.begin(), awake_.end())) std::sort(awake_.begin(), awake_.end());
     ++writeBacks_;
-    parentSeen_ = nullptr;
     int active = 0;
     const size_t n = awake_.size();
     for (size_t i = 0; i < n; ++i) {
@@ -238,7 +237,8 @@ void Simulation::WriteBack() {
         ++active;
         if (b->kinematic) continue;
         const btTransform& pose = slot.body->getWorldTransform();
-        WritePose(*slot.transform, ToVec(pose.getOrigin()), ToQuat(pose.getRotation()));
+        // A parent that stays put keeps its inverse for all the children written under it.
+        slot.transform->SetPositionAndRotation(ToVec(pose.getOrigin()), ToQuat(pose.getRotation()));
         b->writtenBackIn = writeBacks_;
         writtenBack_.push_back(b->alone ? slot.transform : nullptr);
         PoseChanged(b->sim);
@@ -250,26 +250,6 @@ void Simulation::WriteBack() {
     // body, a kinematic one) is followed in the next step.
     CollectWritten(true);
     writtenBack_.clear();
-}
-
-// `Transform::SetPositionAndRotation` bit for bit, with the parent's inverse taken once for all the
-// children the write-back writes under it (items of a level mostly share one parent). The parent's
-// pose is read first, which cleans it, so its change stamp names that pose until it is written again.
-void Simulation::WritePose(Transform& t, Vec3 position, Quat rotation) {
-    const Transform* parent = t.parent();
-    if (!parent) {
-        t.SetPositionAndRotation(position, rotation);
-        return;
-    }
-    const Mat4& world = parent->localToWorld();
-    if (parent != parentSeen_ || parent->changeStamp() != parentStamp_) {
-        parentSeen_ = parent;
-        parentStamp_ = parent->changeStamp();
-        parentInverse_ = glm::inverse(world);
-        parentRotationInverse_ = glm::inverse(parent->rotation());
-    }
-    t.SetLocalPosition(Vec3(parentInverse_ * Vec4(position, 1)));
-    t.SetLocalRotation(parentRotationInverse_ * rotation);
 }
 
 // A new body that has come to rest where the solver keeps it (slower than a few millimetres a second
