@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/camera/camera.h"
 #include "platform/services/services.h"
 #include "platform/track/track.h"
 #include "platform/ui/components.h"
@@ -52,8 +53,10 @@ float Weight(float ahead) {
 }
 } // namespace
 
-Autopilot::Autopilot(World& world, std::string mode)
-    : world_(world), collect_(mode != "avoid"), sight_(kLooksPerWalk) {}
+Autopilot::Autopilot(World& world, std::string mode, uint64_t seed)
+    : world_(world), collect_(mode != "avoid"), sight_(kLooksPerWalk) {
+    if (mode == "rough") rough_.emplace(seed);
+}
 
 void Autopilot::Tap(Input& input, Vec2 pixels, double now, double spacing) {
     input.PointerMove(pixels);
@@ -83,6 +86,7 @@ bool Autopilot::HandleRound(Input& input, double now) {
         sceneLoads_ = world_.sceneLoads();
         panelSeenAt_ = -1;
         finger_ = Finger::Up; // a load starts with the pointer as the bot left it; nothing is held
+        if (rough_) rough_->Forget();
     }
     const game_view::Level level = game_view::ReadLevel(world_);
     if (!level.present) return true;
@@ -143,10 +147,28 @@ void Autopilot::Poll(Input& input, double now) {
         Lift(input);
         return;
     }
-    Steer(input, *runner);
+    Steer(input, *runner, now);
 }
 
-void Autopilot::LookAhead(const game_view::Runner& runner) {
+Autopilot::Screen Autopilot::ReadScreen(const Input& input) const {
+    Screen screen;
+    const Camera* camera = Camera::main(world_);
+    if (!camera || input.screenHeight() <= 0) return screen;
+    const float aspect = static_cast<float>(input.screenWidth()) / static_cast<float>(input.screenHeight());
+    screen.viewProjection = camera->ProjectionMatrix(aspect) * camera->ViewMatrix();
+    screen.present = true;
+    return screen;
+}
+
+namespace {
+bool OnScreen(const Mat4& viewProjection, Vec3 position) {
+    const glm::vec4 clip = viewProjection * glm::vec4(position, 1);
+    return clip.w > 0 && std::fabs(clip.x) <= clip.w && std::fabs(clip.y) <= clip.w &&
+           std::fabs(clip.z) <= clip.w;
+}
+} // namespace
+
+void Autopilot::LookAhead(const game_view::Runner& runner, const Input& input) {
     seen_.clear();
     if (!runner.track) return;
     const Track& track = *runner.track;
@@ -157,10 +179,13 @@ void Autopilot::LookAhead(const game_view::Runner& runner) {
                                            kLookAhead + kWatchSlack};
     sight_.Look(world_, runner.self, watched, things_);
     places_.Use(track);
+    // A person knows only what the screen shows; without a camera there is nothing to see.
+    const Screen screen = rough_ ? ReadScreen(input) : Screen{};
     using Kind = game_view::Thing::Kind;
     for (const game_view::Thing& thing : things_) {
         const float ahead = glm::dot(thing.position - base.position, base.forward);
         if (ahead < kBehind || ahead > kLookAhead) continue;
+        if (rough_ && !(screen.present && OnScreen(screen.viewProjection, thing.position))) continue;
         // Its place across the road, found on the track once while it stands where it stands.
         const float side = places_.At(thing.position, here + ahead).side;
         const bool hazard = thing.kind == Kind::Bomb || thing.kind == Kind::Saw;
@@ -261,7 +286,7 @@ float Autopilot::ChooseTarget(std::vector<Sighting>& seen, float x, float clamp,
     return best;
 }
 
-void Autopilot::Steer(Input& input, const game_view::Runner& runner) {
+void Autopilot::Steer(Input& input, const game_view::Runner& runner, double now) {
     if (!runner.steerable || runner.swipeSpeed <= 0) {
         Lift(input);
         return;
@@ -277,13 +302,20 @@ void Autopilot::Steer(Input& input, const game_view::Runner& runner) {
     const int64_t period =
         choiceLength > 0 ? static_cast<int64_t>(std::floor(world_.time.time / choiceLength)) : chosenIn_ + 1;
     if (period != chosenIn_ || world_.sceneLoads() != chosenInLoad_) {
-        LookAhead(runner);
+        LookAhead(runner, input);
         target_ = ChooseTarget(seen_, x, runner.clamp, game_view::ReadHoleRadius(runner), runner.forwardSpeed,
                                kSideSpeed);
         chosenIn_ = period;
         chosenInLoad_ = world_.sceneLoads();
+        if (rough_) rough_->Chose(now, target_);
     }
-    const float error = target_ - x;
+    float aim = target_;
+    if (rough_) {
+        const std::optional<float> hand = rough_->Aim(now, x);
+        if (!hand) return; // nothing seen long enough ago to act on: the finger stays as it is
+        aim = std::clamp(*hand, -runner.clamp, runner.clamp);
+    }
+    const float error = aim - x;
 
     switch (finger_) {
     case Finger::Up:

@@ -9,13 +9,20 @@
 /// how far to the side of the player's own place on the road, the size of the hole, and how fast the
 /// road comes. `collect` swallows what it can (magnets too) and shuns bombs and saws; `avoid` steers
 /// clear of everything. Every third physics step of game time it chooses where to head, and every
-/// frame it steers towards that. It is deterministic: it reads no clock but the frame's time and
-/// draws no random numbers.
+/// frame it steers towards that. It is deterministic: it reads no clock but the frame's time, and
+/// `collect` and `avoid` draw no random numbers.
+///
+/// `rough` chooses as `collect` does, with a person's limits: it knows only what the main camera
+/// shows (nothing past the top of the screen or round a bend out of view), and its hand (RoughHand)
+/// acts on each choice 250 ms late, overshoots and wobbles by amounts drawn from the run's seed, from
+/// random numbers of its own, so that the game's own sequence is the same whoever plays.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/road_places.h"
+#include "app/rough_hand.h"
 #include "game/game_view.h"
 #include "platform/core/math.h"
 #include "platform/core/world.h"
@@ -26,7 +33,8 @@ namespace sinkhole::app {
 
 class Autopilot : public InputSource {
 public:
-    Autopilot(World& world, std::string mode);
+    /// `mode` is "collect", "avoid" or "rough"; `seed` draws the rough player's hand.
+    Autopilot(World& world, std::string mode, uint64_t seed = 1);
     void Poll(Input& input, double now) override;
 
 private:
@@ -60,12 +68,19 @@ private:
     bool HandleRound(Input& input, double now);
     /// Taps for the duel, presses the shoot controls for the boss fight.
     void PlayFinale(Input& input, const game_view::Level& level, double now);
-    void Steer(Input& input, const game_view::Runner& runner);
-    void LookAhead(const game_view::Runner& runner);
+    void Steer(Input& input, const game_view::Runner& runner, double now);
+    void LookAhead(const game_view::Runner& runner, const Input& input);
+    /// The main camera's view onto a screen of `input`'s size: what a person playing can see.
+    struct Screen {
+        Mat4 viewProjection{1};
+        bool present = false;
+    };
+    Screen ReadScreen(const Input& input) const;
     void Lift(Input& input);
 
     World& world_;
     bool collect_;
+    std::optional<RoughHand> rough_; ///< the rough player's limits; none for the other modes
     bool releasePending_ = false;
     Vec2 pressedAt_{0};
     double nextTapAllowed_ = 0;

@@ -36,7 +36,7 @@ std::shared_ptr<InputSource> StraightPlayer(World& world, double seconds) {
 
 Result<LevelPlayed> PlayLevel(const LevelPlay& play) {
     std::filesystem::remove_all(play.dataDir);
-    Session session(SessionConfig{play.dataDir, play.levels, 540, 960, 1, true});
+    Session session(SessionConfig{play.dataDir, play.levels, 540, 960, play.seed, true});
     if (session.error()) return Fail(*session.error());
     World& w = session.world();
     RunWatch watch(w);
@@ -71,9 +71,9 @@ Result<LevelPlayed> PlayLevel(const LevelPlay& play) {
     return r;
 }
 
-LevelPlayer NamedPlayer(const std::string& name, double seconds) {
+LevelPlayer NamedPlayer(const std::string& name, double seconds, uint64_t seed) {
     if (name == "straight") return [seconds](World& w) { return StraightPlayer(w, seconds); };
-    return [name](World& w) { return std::make_shared<Autopilot>(w, name); };
+    return [name, seed](World& w) { return std::make_shared<Autopilot>(w, name, seed); };
 }
 
 } // namespace sinkhole::app

@@ -24,6 +24,7 @@ struct LevelPlay {
     int index = 1;
     double seconds = 150; ///< game seconds at most
     LevelPlayer player;
+    uint64_t seed = 1;           ///< the run's seed (`--seed`): the game's random numbers
     uint32_t profiledStages = 0; ///< the stages whose wall seconds add up (`World::profiledStages`)
 };
 
@@ -40,9 +41,9 @@ struct LevelPlayed {
 /// line when the content or the level does not load.
 Result<LevelPlayed> PlayLevel(const LevelPlay& play);
 
-/// The player of that name: "collect" or "avoid" (the autopilot), or "straight": taps the middle low
-/// on the screen every 0.4 s from 0.5 s on until `seconds`, which starts the run and answers the duel
-/// but never steers.
-LevelPlayer NamedPlayer(const std::string& name, double seconds);
+/// The player of that name: "collect", "avoid" or "rough" (the autopilot; `seed` draws the rough
+/// player's hand, as `--seed` does), or "straight": taps the middle low on the screen every 0.4 s from
+/// 0.5 s on until `seconds`, which starts the run and answers the duel but never steers.
+LevelPlayer NamedPlayer(const std::string& name, double seconds, uint64_t seed = 1);
 
 } // namespace sinkhole::app

@@ -96,11 +96,12 @@ std::optional<LevelRow> ReadLevelContents(const std::filesystem::path& levels, i
 }
 
 LevelOutcome PlayLevelAs(const std::filesystem::path& levels, int index, const std::string& player,
-                         double seconds) {
+                         double seconds, uint64_t seed) {
     const std::filesystem::path dataDir = Scratch(player);
     LevelOutcome out;
-    const Result<LevelPlayed> played =
-        PlayLevel({levels, dataDir, index, seconds, NamedPlayer(player, seconds)});
+    LevelPlay play{levels, dataDir, index, seconds, NamedPlayer(player, seconds, seed)};
+    play.seed = seed;
+    const Result<LevelPlayed> played = PlayLevel(play);
     if (played && played->level) {
         const LevelEntry& e = *played->level;
         out.result = e.result;
@@ -112,7 +113,8 @@ LevelOutcome PlayLevelAs(const std::filesystem::path& levels, int index, const s
     return out;
 }
 
-std::vector<LevelRow> MeasureLevels(const std::filesystem::path& levels, double seconds, std::ostream& err) {
+std::vector<LevelRow> MeasureLevels(const std::filesystem::path& levels, double seconds, int roughSeeds,
+                                    std::ostream& err) {
     std::vector<LevelRow> rows;
     for (int index = 1;; ++index) {
         std::string error;
@@ -124,6 +126,10 @@ std::vector<LevelRow> MeasureLevels(const std::filesystem::path& levels, double 
         row->collect = PlayLevelAs(levels, index, "collect", seconds);
         row->avoid = PlayLevelAs(levels, index, "avoid", seconds);
         row->straight = PlayLevelAs(levels, index, "straight", seconds);
+        for (int seed = 1; seed <= roughSeeds; ++seed)
+            if (PlayLevelAs(levels, index, "rough", seconds, static_cast<uint64_t>(seed)).result == "win")
+                ++row->roughWins;
+        row->roughPlays = roughSeeds;
         rows.push_back(*row);
     }
     return rows;
@@ -131,14 +137,21 @@ std::vector<LevelRow> MeasureLevels(const std::filesystem::path& levels, double 
 
 void PrintLevelTable(const std::vector<LevelRow>& rows, std::ostream& out) {
     out << "| index | name | track | finale | items | figures | hazards | toys | sockets "
-           "| collect: result, score, batteries, seconds | avoid | no steering |\n";
-    out << "|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+           "| collect: result, score, batteries, seconds | avoid | no steering | rough: wins of seeds |\n";
+    out << "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
     char line[512];
     for (const LevelRow& r : rows) {
-        std::snprintf(line, sizeof line, "| %d | %s | %.0f | %s | %d | %d | %d | %d | %d | %s | %s | %s |\n",
-                      r.index, r.name.c_str(), r.trackLength, r.finale.c_str(), r.items, r.enemies, r.hazards,
-                      r.toys, r.sockets, Outcome(r.collect, true).c_str(), Outcome(r.avoid, true).c_str(),
-                      Outcome(r.straight, true).c_str());
+        char rough[48];
+        if (r.roughPlays > 0)
+            std::snprintf(rough, sizeof rough, "%d of %d (%d %%)", r.roughWins, r.roughPlays,
+                          (100 * r.roughWins + r.roughPlays / 2) / r.roughPlays);
+        else
+            std::snprintf(rough, sizeof rough, "-");
+        std::snprintf(line, sizeof line,
+                      "| %d | %s | %.0f | %s | %d | %d | %d | %d | %d | %s | %s | %s | %s |\n", r.index,
+                      r.name.c_str(), r.trackLength, r.finale.c_str(), r.items, r.enemies, r.hazards, r.toys,
+                      r.sockets, Outcome(r.collect, true).c_str(), Outcome(r.avoid, true).c_str(),
+                      Outcome(r.straight, true).c_str(), rough);
         out << line;
     }
 }

@@ -45,7 +45,7 @@ void AddRunOptions(CLI::App& app, RawRunOptions& raw) {
         app.add_option("--scene", raw.scene, "load build index N first instead of the boot scene");
     app.add_option("--input", raw.input, "scripted input file");
     raw.autopilotOption =
-        app.add_option("--autopilot", raw.autopilot, "a bot plays: collect (the default) or avoid")
+        app.add_option("--autopilot", raw.autopilot, "a bot plays: collect (the default), avoid or rough")
             ->expected(0, 1);
     raw.secondsOption = app.add_option("--seconds", raw.seconds,
                                        "stop after S seconds of unscaled game time (default 300 for run and "
@@ -96,8 +96,8 @@ Result<Done> ConvertStart(const RawRunOptions& raw, RunOptions& o) {
     }
     if (Given(raw.autopilotOption)) {
         const std::string mode = raw.autopilot.empty() ? "collect" : raw.autopilot;
-        if (mode != "collect" && mode != "avoid") {
-            return Fail("--autopilot: expected collect or avoid, got '" + mode + "'");
+        if (mode != "collect" && mode != "avoid" && mode != "rough") {
+            return Fail("--autopilot: expected collect, avoid or rough, got '" + mode + "'");
         }
         o.autopilot = mode;
     }
@@ -198,6 +198,7 @@ struct CommandLine {
     BenchOptions benchOptions;
     std::string benchLevels;
     bool levelsTable = false;
+    int roughSeeds = 20;
     MapOptions mapOptions;
     std::string mapOut, mapLevels, mapSize = "720x1280";
 
@@ -220,6 +221,11 @@ struct CommandLine {
         bench->add_flag(
             "--levels-table", levelsTable,
             "instead: play every level with each autopilot and without steering, print the level table");
+        bench
+            ->add_option("--rough-seeds", roughSeeds,
+                         "with --levels-table: the rough autopilot plays every level with seeds 1 to N "
+                         "(default 20)")
+            ->check(CLI::NonNegativeNumber);
         bench->add_option("--rounds", benchOptions.rounds, "rounds of every level (default 5)")
             ->check(CLI::PositiveNumber);
         map = app.add_subcommand("map", "a top-down picture of a whole level");
@@ -268,8 +274,8 @@ int Bench(CommandLine& c) {
     c.benchOptions.levels = LevelsOr(c.benchLevels);
     if (!c.levelsTable) return BenchCommand(c.benchOptions, std::cout, std::cerr);
     // A level's panel comes within two minutes of game time; the limit leaves it room.
-    const std::vector<LevelRow> rows =
-        MeasureLevels(c.benchOptions.levels, std::max(c.benchOptions.seconds, 150.0), std::cerr);
+    const std::vector<LevelRow> rows = MeasureLevels(
+        c.benchOptions.levels, std::max(c.benchOptions.seconds, 150.0), c.roughSeeds, std::cerr);
     PrintLevelTable(rows, std::cout);
     return rows.empty() ? kExitBadInput : kExitOk;
 }
@@ -305,7 +311,7 @@ int main(int argc, char** argv) {
     // Bare --autopilot collects; the option parser reads --autopilot= the same way, yet it names no mode.
     for (int i = 1; i < argc; ++i)
         if (std::string_view(argv[i]) == "--autopilot=")
-            return BadInput("--autopilot: expected collect or avoid after '=', got nothing");
+            return BadInput("--autopilot: expected collect, avoid or rough after '=', got nothing");
 
     CommandLine c;
     if (std::optional<int> done = c.Parse(argc, argv)) return *done;

@@ -23,7 +23,7 @@ struct RunOptions {
     int height = 960;
     std::optional<int> scene;
     std::optional<std::filesystem::path> input;
-    std::optional<std::string> autopilot; ///< "collect" or "avoid"
+    std::optional<std::string> autopilot; ///< "collect", "avoid" or "rough"
     double seconds = 300;
     std::vector<UntilCondition> until;
     std::optional<std::filesystem::path> log;

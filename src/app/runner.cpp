@@ -234,7 +234,8 @@ void Run::AddInputs(std::optional<Replay> replay, std::optional<ScriptParse> scr
             options_.input->string());
         input.AddSource(player_);
     }
-    if (options_.autopilot) input.AddSource(std::make_shared<Autopilot>(world, *options_.autopilot));
+    if (options_.autopilot)
+        input.AddSource(std::make_shared<Autopilot>(world, *options_.autopilot, options_.seed));
 }
 
 bool Run::Step(std::optional<float> seconds) {
