@@ -305,15 +305,18 @@ class Level:
 
 # --- the designs --------------------------------------------------------------------------------------
 
+# The player's hole has a dark rim (about 48 in Rec. 601 luma as drawn): every road is light enough to
+# stand 40 or more above it, so that the hole reads on every level, and grey, so that the saws' red
+# reads as danger on it.
 LOOKS = {
     "meadow": {"ground": "#7cc35a", "road": "#5d6470", "edge": "#f2f2f2", "sky": "#9fd4f5"},
-    "autumn": {"ground": "#c98c3a", "road": "#55525a", "edge": "#ffe08a", "sky": "#f4c99a"},
+    "autumn": {"ground": "#c98c3a", "road": "#6e6a74", "edge": "#ffe08a", "sky": "#f4c99a"},
     "desert": {"ground": "#e3c27d", "road": "#6f6258", "edge": "#fff4d6", "sky": "#ffd9a0"},
-    "snow": {"ground": "#eef3f8", "road": "#4e5a6a", "edge": "#7fb3ff", "sky": "#cfe3f4"},
-    "dusk": {"ground": "#5f8d4e", "road": "#3f4452", "edge": "#ff9f5a", "sky": "#f29e7b"},
+    "snow": {"ground": "#eef3f8", "road": "#5a6678", "edge": "#7fb3ff", "sky": "#cfe3f4"},
+    "dusk": {"ground": "#5f8d4e", "road": "#66707f", "edge": "#ff9f5a", "sky": "#f29e7b"},
     "moss": {"ground": "#4f9b6a", "road": "#596066", "edge": "#d8f59a", "sky": "#b8e6d8"},
-    "lava": {"ground": "#6b4a3e", "road": "#2f2f36", "edge": "#ff6a2a", "sky": "#e8a68a"},
-    "night": {"ground": "#3e6f5a", "road": "#2b3140", "edge": "#5ee0ff", "sky": "#7f95c9"},
+    "lava": {"ground": "#6b4a3e", "road": "#6b6870", "edge": "#ff6a2a", "sky": "#e8a68a"},
+    "night": {"ground": "#3e6f5a", "road": "#5f6b82", "edge": "#5ee0ff", "sky": "#7f95c9"},
 }
 
 
