@@ -148,6 +148,7 @@ TEST(BadOptions, EachExitsTwoWithOneClearLine) {
         {{"run", "--report", (tmp / "no/such/folder/r.json").string()}, "--report"},
         {{"run", "--seed", "-1"}, "--seed"},
         {{"run", "--autopilot="}, "--autopilot"},
+        {{"run", "--autopilot=careless"}, "expected collect, avoid or rough"},
         {{"bench", "--seconds", "-1"}, "--seconds"},
         {{"run", "--data-dir", data, "--until", "scene=999"}, "scene=999"},
         {{"shot", "--out", (tmp / "big.png").string(), "--size", "16384x16384"}, "at most 8192x8192"},

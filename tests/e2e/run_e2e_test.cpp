@@ -153,6 +153,26 @@ TEST(RunEndToEnd, TheAutopilotPlaysTheSameRunTwice) {
     EXPECT_EQ(reports[0]["levels"], reports[1]["levels"]);
 }
 
+// The rough player's hand is drawn from the seed: one seed plays one run again and again, and other
+// seeds play other runs (the game's own randomness is the same for all three bots of a seed).
+TEST(RunEndToEnd, TheRoughAutopilotPlaysOneRunForEachSeed) {
+    const auto play = [](const std::string& mode, const std::string& seed) {
+        TempFolder tmp;
+        const Played p = Play(tmp, kShippedLevels,
+                              {"--scene", std::to_string(kDemoLevel), "--autopilot=" + mode, "--seed", seed,
+                               "--seconds", "12", "--strict"});
+        EXPECT_EQ(p.run.exitCode, 0) << p.run.output;
+        return p.report["levels"];
+    };
+    const json first = play("rough", "1");
+    EXPECT_EQ(play("rough", "1"), first);
+    EXPECT_NE(play("collect", "1"), first) << "rough is not the collecting bot";
+    int others = 0;
+    for (const std::string seed : {"2", "3", "4"})
+        others += play("rough", seed) != first;
+    EXPECT_GE(others, 2) << "other seeds, other hands";
+}
+
 // Into a saw at about 3.4 s: the runner stops (the cubes behind the saw are never reached), the label
 // reads "0" at once while the score stays, and the lose panel follows 3 s after the hit.
 TEST(RunEndToEnd, ASawStopsTheRunnerZeroesTheLabelAndLosesTheRound) {
