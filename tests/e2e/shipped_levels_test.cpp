@@ -2,8 +2,14 @@
 // collecting autopilot wins every level within 120 s of game time, the avoiding autopilot (which
 // gathers next to nothing) loses every one, since every finale depends on what was gathered; and a
 // boot run from an empty store plays all eight in order and then the endless phase. A content change
-// that breaks a level fails here.
+// that breaks a level fails here. The rough autopilot, a player with human limits, meets a difficulty
+// that rises from level to level.
 #include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <sstream>
+#include <thread>
 
 #include "run_game.h"
 
@@ -67,6 +73,43 @@ TEST(ShippedLevels, ABootRunWinsAllEightInOrderThenThreeEndlessLevels) {
             EXPECT_GE(levels[i]["index"].get<int>(), 2) << "the endless phase never draws index 1";
     }
     EXPECT_EQ(o.report["level"], 12);
+}
+
+// Every level played by the rough autopilot with seeds 1 to 20: it wins at least 90 % of level 1, from
+// 40 to 80 % of level 8, and never more than 10 points more of a level than of the one before. Two
+// plays at a time, since the suite itself runs several tests at once.
+TEST(ShippedLevels, TheRoughPlayersWinsFallFromLevelOneToLevelEight) {
+    constexpr int kSeeds = 20;
+    std::array<std::atomic<int>, kLevels + 1> wins{};
+    std::atomic<int> next{0}, broken{0};
+    const auto play = [&] {
+        for (int job; (job = next++) < kLevels * kSeeds;) {
+            const int level = job / kSeeds + 1, seed = job % kSeeds + 1;
+            try {
+                const Outcome o =
+                    PlayShipped({"--scene", std::to_string(level), "--autopilot=rough", "--seed",
+                                 std::to_string(seed), "--until", "result", "--seconds", "150"});
+                if (o.run.exitCode != 0) ++broken;
+                if (o.report["result"] == "win") ++wins[level];
+            } catch (const std::exception&) {
+                ++broken; // no report to read
+            }
+        }
+    };
+    std::thread other(play);
+    play();
+    other.join();
+    EXPECT_EQ(broken, 0) << "plays that faulted or did not reach a panel";
+
+    std::ostringstream table;
+    for (int level = 1; level <= kLevels; ++level)
+        table << " " << level << ": " << wins[level] << "/" << kSeeds;
+    const auto percent = [&](int level) { return 100 * wins[level] / kSeeds; };
+    EXPECT_GE(percent(1), 90) << table.str();
+    EXPECT_GE(percent(kLevels), 40) << table.str();
+    EXPECT_LE(percent(kLevels), 80) << table.str();
+    for (int level = 2; level <= kLevels; ++level)
+        EXPECT_LE(percent(level) - percent(level - 1), 10) << "level " << level << ";" << table.str();
 }
 
 } // namespace
