@@ -380,7 +380,7 @@ def levels():
     lv.magnet(118, 1)
     lv.stretch(124, "MagnetArc", field("ball", 2.0, 7, -3.4, 0, 0.8, 1.3), field("cube", 2.0, 7, 3.4, 0, 0.7, 1.3))
     lv.saw(146, 2.0)
-    lv.stretch(150, "PastTheSaw", field("cube", 2.5, 6, -1.8, 0))
+    lv.stretch(150, "PastTheSaw", field("cube", 2.5, 6, -0.8, 0))
     lv.toy(160, "helicopter")
     lv.stretch(168, "InsideRight", field("cube", 3, 6, 2.4, 0, 0.7, 1.2, 2), one("bomb", -1, 3))
     crowd(lv, 186, "SittingCrowd", (2, 2), 4, 1)
