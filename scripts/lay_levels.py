@@ -439,7 +439,7 @@ def levels():
     lv.stretch(204, "Barrels", field("barrel", 4, 3, 0, 0, 1.2, 1.6), one("bomb", 0, 5))
     crowd(lv, 222, "SecondCrowd", (4, 2), 0)
     lv.gate(240, (30, 15), (-10, -10))
-    lv.saw(256, 1.8)
+    lv.saw(256, 1.6)
     lv.stretch(260, "Crates", row("crate", 3, -2.6, 0, 2.4), field("cube", 2, 5, 0.6, 0))
     lv.stretch(278, "Heap", field("cube", 5, 4, 0, 0, 1.0, 1.2, 2), one("bomb", -3.4, 2), one("bomb", 3.4, 2))
     lv.flee(None, 5)
