@@ -527,7 +527,7 @@ def levels():
     lv.toy(188, "dancer")
     lv.stretch(196, "Pin2In", field("cube", 3, 6, -1.5, 0, 0.7, 1.2, 2), one("bomb", 2.2, 3))
     lv.saw(216, 1.6, slide=(1.6, 3.0))
-    lv.stretch(220, "Pin2Top", field("ball", 2.5, 6, -0.7, 0, 0.8))
+    lv.stretch(220, "Pin2Top", field("ball", 2.5, 6, -0.8, 0, 0.8))
     crowd(lv, 238, "SecondCrowd", (4, 2), 0)
     lv.gate(256, (30, 15), (-20, -20))
     lv.stretch(266, "Pin2Out", field("cube", 5, 4, 0, 0, 1.0, 1.2, 2), one("bomb", -3.4, 2), one("bomb", 3.4, 2))
