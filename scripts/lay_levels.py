@@ -564,7 +564,7 @@ def levels():
     lv.stretch(238, "PinOut", field("ball", 3, 6, 0, 0, 0.75), one("bomb", 0, 3))
     lv.toy(258, "dancer")
     lv.stretch(266, "Pin2In", field("cube", 3, 6, 1.4, 0, 0.7, 1.2, 2), one("bomb", -2, 3))
-    lv.saw(286, 1.6, slide=(1.6, 2.6))
+    lv.saw(286, 1.6, slide=(1.6, 2.4))
     lv.stretch(290, "Pin2Top", field("cube", 2.5, 6, -1.2, 0))
     crowd(lv, 306, "ThirdCrowd", (4, 2), 0)
     lv.gate(322, (30, 15), (-10, -10))
