@@ -173,6 +173,46 @@ TEST(RunEndToEnd, TheRoughAutopilotPlaysOneRunForEachSeed) {
     EXPECT_GE(others, 2) << "other seeds, other hands";
 }
 
+// The rough player knows only what the screen shows. On the straight run into a saw, a camera that looks
+// down the road shows it the saw in time to steer round it; a camera that looks back, or none, leaves
+// it running into the blade, which the collecting bot, seeing all, steers round whatever the camera.
+TEST(RunEndToEnd, TheRoughAutopilotSteersRoundOnlyTheSawThatTheCameraShows) {
+    struct Case {
+        const char* name;
+        const char* camera; ///< the scene's camera object, or none
+        const char* mode;
+        bool hitsTheSaw;
+    };
+    const char* ahead =
+        R"({ "name": "Cam", "tag": "MainCamera", "position": [0, 9.5, -9], "rotation": [38, 0, 0],
+                             "components": { "Camera": {} } },)";
+    const char* back =
+        R"({ "name": "Cam", "tag": "MainCamera", "position": [0, 9.5, -9], "rotation": [38, 180, 0],
+                            "components": { "Camera": {} } },)";
+    const Case cases[] = {
+        {"looking down the road", ahead, "rough", false},
+        {"looking back", back, "rough", true},
+        {"no camera", "", "rough", true},
+        {"looking back, collect", back, "collect", false},
+    };
+    for (const Case& c : cases) {
+        TempFolder tmp;
+        const std::filesystem::path levels = tmp / "levels";
+        std::filesystem::copy(kRunLevels, levels, std::filesystem::copy_options::recursive);
+        std::string scene = ReadText(levels / "scenes/saw.json");
+        const std::string saw = R"({ "prefab": "prefabs/saw.json")";
+        ASSERT_NE(scene.find(saw), std::string::npos);
+        scene.insert(scene.find(saw), c.camera);
+        WriteText(levels / "scenes/saw.json", scene);
+        const Played p = Play(tmp, levels.string(),
+                              {"--scene", std::to_string(kSawScene), "--autopilot=" + std::string(c.mode),
+                               "--seconds", "6", "--until", "lose"});
+        // Met `--until lose` (0) or ran the 6 s out (3).
+        EXPECT_EQ(p.run.exitCode, c.hitsTheSaw ? 0 : 3) << c.name << "\n" << p.run.output;
+        EXPECT_EQ(OfType(p.events, "result").size(), c.hitsTheSaw ? 1u : 0u) << c.name;
+    }
+}
+
 // Into a saw at about 3.4 s: the runner stops (the cubes behind the saw are never reached), the label
 // reads "0" at once while the score stays, and the lose panel follows 3 s after the hit.
 TEST(RunEndToEnd, ASawStopsTheRunnerZeroesTheLabelAndLosesTheRound) {
