@@ -286,14 +286,7 @@ float Autopilot::ChooseTarget(std::vector<Sighting>& seen, float x, float clamp,
     return best;
 }
 
-void Autopilot::Steer(Input& input, const game_view::Runner& runner, double now) {
-    if (!runner.steerable || runner.swipeSpeed <= 0) {
-        Lift(input);
-        return;
-    }
-    const float width = static_cast<float>(input.screenWidth());
-    const Vec2 home = LevelPoint(input);
-
+std::optional<float> Autopilot::Heading(const Input& input, const game_view::Runner& runner, double now) {
     const float x = runner.offset;
     // The runner moves sideways only in physics steps, and a choice holds for `kChoiceSteps` of them
     // (60 ms of game time, about seven frames headless, far quicker than a player reacts); each frame
@@ -309,13 +302,23 @@ void Autopilot::Steer(Input& input, const game_view::Runner& runner, double now)
         chosenInLoad_ = world_.sceneLoads();
         if (rough_) rough_->Chose(now, target_);
     }
-    float aim = target_;
-    if (rough_) {
-        const std::optional<float> hand = rough_->Aim(now, x);
-        if (!hand) return; // nothing seen long enough ago to act on: the finger stays as it is
-        aim = std::clamp(*hand, -runner.clamp, runner.clamp);
+    if (!rough_) return target_;
+    const std::optional<float> hand = rough_->Aim(now, x);
+    if (!hand) return std::nullopt;
+    return std::clamp(*hand, -runner.clamp, runner.clamp);
+}
+
+void Autopilot::Steer(Input& input, const game_view::Runner& runner, double now) {
+    if (!runner.steerable || runner.swipeSpeed <= 0) {
+        Lift(input);
+        return;
     }
-    const float error = aim - x;
+    const float width = static_cast<float>(input.screenWidth());
+    const Vec2 home = LevelPoint(input);
+    const float x = runner.offset;
+    const std::optional<float> aim = Heading(input, runner, now);
+    if (!aim) return; // nothing seen long enough ago to act on: the finger stays as it is
+    const float error = *aim - x;
 
     switch (finger_) {
     case Finger::Up:

@@ -68,6 +68,9 @@ private:
     bool HandleRound(Input& input, double now);
     /// Taps for the duel, presses the shoot controls for the boss fight.
     void PlayFinale(Input& input, const game_view::Level& level, double now);
+    /// Where across the road to steer the runner now: the latest choice, as the rough player's hand
+    /// carries it out in that mode (none while no choice is old enough to act on).
+    std::optional<float> Heading(const Input& input, const game_view::Runner& runner, double now);
     void Steer(Input& input, const game_view::Runner& runner, double now);
     void LookAhead(const game_view::Runner& runner, const Input& input);
     /// The main camera's view onto a screen of `input`'s size: what a person playing can see.
