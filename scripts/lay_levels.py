@@ -637,6 +637,10 @@ class Writer:
             lo, hi = min(lo, z0), max(hi, z0 + dz * (nz - 1))
         return lo, hi
 
+    def feedback(self):
+        """The player's feedback sounds and effects: one object beside the sound component."""
+        self.obj({"prefab": "prefabs/feedback.json"})
+
     def write(self):
         lv = self.lv
         look = LOOKS[lv.look]
@@ -674,6 +678,7 @@ class Writer:
                 "Fight/ShootButton": {"components": {"Button": {"onClick": [{"target": "player/collector", "component": "Collector", "method": "Shoot"}]}}},
                 "Fight/AutoButton": {"components": {"Button": {"onClick": [{"target": "player/collector", "component": "Collector", "method": "Autoshootfun"}]}}}}})
         self.obj({"prefab": "prefabs/audio.json"})
+        self.feedback()
         self.blank()
 
         pts = [vec(x, 0, z) for x, z, _ in lv.track.points()]

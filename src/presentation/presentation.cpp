@@ -1,6 +1,7 @@
 #include "presentation/presentation.h"
 
 #include "presentation/audio_manager.h"
+#include "presentation/feedback_sounds.h"
 #include "presentation/level_complete_view.h"
 #include "presentation/level_fail_view.h"
 #include "presentation/start_hint.h"
@@ -9,6 +10,7 @@ namespace sinkhole {
 
 void RegisterPresentationTypes(TypeRegistry& registry) {
     registry.Add<AudioManager>();
+    registry.Add<FeedbackSounds>();
     registry.Add<LevelCompleteView>();
     registry.Add<LevelFailView>();
     registry.Add<StartHint>();
