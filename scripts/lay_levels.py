@@ -637,9 +637,12 @@ class Writer:
             lo, hi = min(lo, z0), max(hi, z0 + dz * (nz - 1))
         return lo, hi
 
-    def feedback(self):
+    def feedback(self, boss):
         """The player's feedback sounds and effects: one object beside the sound component."""
-        self.obj({"prefab": "prefabs/feedback.json"})
+        fx = {"GainAnchor": ref("player"), "ShakeTarget": ref("cams/lookPoint")}
+        if boss:
+            fx["BossBar"] = ref("bossHud/bossFill")
+        self.obj({"prefab": "prefabs/feedback.json", "overrides": {"FeedbackFx": fx}})
 
     def write(self):
         lv = self.lv
@@ -678,7 +681,7 @@ class Writer:
                 "Fight/ShootButton": {"components": {"Button": {"onClick": [{"target": "player/collector", "component": "Collector", "method": "Shoot"}]}}},
                 "Fight/AutoButton": {"components": {"Button": {"onClick": [{"target": "player/collector", "component": "Collector", "method": "Autoshootfun"}]}}}}})
         self.obj({"prefab": "prefabs/audio.json"})
-        self.feedback()
+        self.feedback(boss)
         self.blank()
 
         pts = [vec(x, 0, z) for x, z, _ in lv.track.points()]

@@ -1,6 +1,7 @@
 #include "presentation/presentation.h"
 
 #include "presentation/audio_manager.h"
+#include "presentation/feedback_fx.h"
 #include "presentation/feedback_sounds.h"
 #include "presentation/level_complete_view.h"
 #include "presentation/level_fail_view.h"
@@ -10,6 +11,7 @@ namespace sinkhole {
 
 void RegisterPresentationTypes(TypeRegistry& registry) {
     registry.Add<AudioManager>();
+    registry.Add<FeedbackFx>();
     registry.Add<FeedbackSounds>();
     registry.Add<LevelCompleteView>();
     registry.Add<LevelFailView>();
