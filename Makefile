@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: all deps play test asan-test build-dev build-release build-asan format check clean
+.PHONY: all deps play test asan-test build-dev build-release build-game build-asan format check clean
 
 all: build-dev
 
@@ -17,12 +17,17 @@ build-release: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
 
+# The game alone: playing needs neither the tests nor the benchmarks.
+build-game: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS) --target sinkhole
+
 build-asan: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 
 ## play: install, build and play in a window (headless autopilot when there is no display)
-play: build-release
+play: build-game
 	./build/release/src/app/sinkhole play $(ARGS)
 
 ## test: install, build and run every test

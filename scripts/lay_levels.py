@@ -640,6 +640,13 @@ class Writer:
             lo, hi = min(lo, z0), max(hi, z0 + dz * (nz - 1))
         return lo, hi
 
+    def feedback(self, boss):
+        """The player's feedback sounds and effects: one object beside the sound component."""
+        fx = {"GainAnchor": ref("player"), "ShakeTarget": ref("cams/lookPoint")}
+        if boss:
+            fx["BossBar"] = ref("bossHud/bossFill")
+        self.obj({"prefab": "prefabs/feedback.json", "overrides": {"FeedbackFx": fx}})
+
     def write(self):
         lv = self.lv
         look = LOOKS[lv.look]
@@ -677,6 +684,7 @@ class Writer:
                 "Fight/ShootButton": {"components": {"Button": {"onClick": [{"target": "player/collector", "component": "Collector", "method": "Shoot"}]}}},
                 "Fight/AutoButton": {"components": {"Button": {"onClick": [{"target": "player/collector", "component": "Collector", "method": "Autoshootfun"}]}}}}})
         self.obj({"prefab": "prefabs/audio.json"})
+        self.feedback(boss)
         self.blank()
 
         pts = [vec(x, 0, z) for x, z, _ in lv.track.points()]

@@ -17,6 +17,7 @@
 #include "app/runner.h"
 #include "app/shot_command.h"
 #include "app/window_play.h"
+#include "platform/core/format.h"
 #include "platform/store/store_tool.h"
 
 using namespace sinkhole::app;
@@ -212,7 +213,9 @@ struct CommandLine {
         shot = app.add_subcommand("shot", "render offscreen and write the last frame as PNG");
         AddRunOptions(*shot, shotRaw);
         shot->add_option("--out", shotOut, "the PNG file to write")->required();
-        check = app.add_subcommand("check", "validate the build list, scenes, prefabs and clips");
+        check =
+            app.add_subcommand("check", "validate the build list, scenes, prefabs and clips; one line per "
+                                        "problem, or one line when clean; exit 0 clean, 1 problems");
         check->add_option("files", checkFiles, "only these files");
         check->add_option("--levels", checkLevels, "the content root (default: the source tree's levels/)");
         bench = app.add_subcommand("bench", "run the benchmark scenes and print a table");
@@ -289,6 +292,10 @@ int Map(CommandLine& c) {
     return MapCommand(c.mapOptions, c.mapOut, std::cerr);
 }
 
+/// Game seconds after which a headless `play` without `--seconds` stops even if no panel showed (as
+/// `run` does by default).
+constexpr double kHeadlessPlayLimitSeconds = 300;
+
 // A window, or without a display (or without OpenGL 3.3) the headless autopilot run.
 int Play(const RawRunOptions& raw) {
     auto o = Convert(raw, "play");
@@ -298,9 +305,16 @@ int Play(const RawRunOptions& raw) {
         std::cout << "sinkhole: no display; playing the replay headless\n";
         return RunHeadless(*o, std::cout, std::cerr, /*printResults=*/true);
     }
-    std::cout << "sinkhole: no display; playing headless with the autopilot for 60 s of game time\n";
     if (!o->autopilot) o->autopilot = "collect";
-    if (!std::isfinite(o->seconds)) o->seconds = 60;
+    if (std::isfinite(o->seconds)) {
+        std::cout << "sinkhole: no display; playing headless with the autopilot for "
+                  << sinkhole::FloatToText(static_cast<float>(o->seconds)) << " s of game time\n";
+    } else {
+        // A window plays until it is closed; headless, the first result panel ends the game.
+        std::cout << "sinkhole: no display; playing headless with the autopilot until the result panel\n";
+        o->seconds = kHeadlessPlayLimitSeconds;
+        if (o->until.empty()) o->until.push_back({UntilCondition::Kind::Result});
+    }
     return RunHeadless(*o, std::cout, std::cerr, /*printResults=*/true);
 }
 

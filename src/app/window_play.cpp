@@ -1,4 +1,5 @@
-// The window loop: events, real-clock frames paced to the target rate, drawing, sound, pause on blur.
+// The window loop: events, real-clock frames presented at the display's refresh, drawing, sound, the
+// pause.
 #include "app/window_play.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "app/runner.h"
 #include "app/sound_setup.h"
+#include "app/window_pause.h"
 #include "platform/audio/audio.h"
 #include "platform/input/input.h"
 #include "platform/input/sdl_input_source.h"
@@ -102,11 +104,15 @@ public:
     bool Frame() {
         const Clock::time_point frameStart = Clock::now();
         if (!HandleEvents()) return false;
+        if (pause_.paused()) {
+            ShowPaused();
+            return true;
+        }
+        renderer_.overlay().card.clear();
         const double real = std::chrono::duration<double>(frameStart - last_).count();
         last_ = frameStart;
-        const bool paused = !replaying_ && focusedOnce_ && (!focused_ || minimised_);
         draw_ = !minimised_;
-        const bool more = run_.Step(paused ? 0.0f : static_cast<float>(real));
+        const bool more = run_.Step(static_cast<float>(real));
         if (!more && draw_) WriteLastFrame();
         if (draw_) window_.Swap();
         run_.PrintNewResults(out_);
@@ -118,21 +124,37 @@ public:
         }
         fps_ = fps_ * 0.9 + (real > 0 ? 1.0 / real : 0) * 0.1;
         RefreshOverlay(std::chrono::duration<double>(Clock::now() - frameStart).count());
-        const int target = world_.time.targetFrameRate > 0 ? world_.time.targetFrameRate : 60;
-        const double pace = run_.UpcomingReplaySeconds().value_or(1.0f / static_cast<float>(target));
+        const double pace = run_.UpcomingReplaySeconds().value_or(
+            static_cast<float>(pace_.FrameSeconds(world_.time.targetFrameRate)));
         std::this_thread::sleep_until(
             frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(pace)));
         return true;
     }
 
 private:
-    /// False when the window is closed.
+    /// The game stands still: the last picture with the pause's card, drawn again only when the window
+    /// needs it, and a wait for the next event instead of frames.
+    void ShowPaused() {
+        if (pause_.TakeRedraw() && !minimised_) {
+            renderer_.overlay().card = WindowPause::CardLines();
+            renderer_.Render(world_, width_, height_);
+            WriteLastFrame();
+            window_.Swap();
+        }
+        WaitForEvent(std::chrono::milliseconds(500));
+        last_ = Clock::now(); // the time paused is no time of the game's
+    }
+
+    /// False when the window is closed or the player quits.
     bool HandleEvents() {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) return false;
             if (window_.SizeMayHaveChanged(e)) Resized();
             if (e.type == SDL_WINDOWEVENT) HandleWindowEvent(e.window.event);
+            const WindowPause::Verdict verdict = pause_.Handle(e);
+            if (verdict == WindowPause::Verdict::Quit) return false;
+            if (verdict == WindowPause::Verdict::Kept) continue;
             if (e.type == SDL_KEYDOWN && !e.key.repeat) HandleKey(KeyIdOf(SDL_GetKeyName(e.key.keysym.sym)));
             if (replaying_) continue;
             // While the house card shows, a press belongs to it and to nothing in the game.
@@ -148,11 +170,7 @@ private:
 
     void HandleWindowEvent(Uint8 event) {
         switch (event) {
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            focused_ = focusedOnce_ = true;
-            break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            focused_ = false;
             sdlInput_->ReleaseAll();
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
@@ -183,8 +201,9 @@ private:
         if (key == f10 && !replaying_) SwitchSound(world_, options_, SoundCategory::Music, err_);
     }
 
-    /// For tests of the window: the frame just drawn, at the size the window system gave the window,
-    /// into the PNG that SINKHOLE_LAST_FRAME names (read before the swap, while the frame is whole).
+    /// For tests of the window: the frame just drawn (the last of the run, or the paused picture), at
+    /// the size the window system gave the window, into the PNG that SINKHOLE_LAST_FRAME names (read
+    /// before the swap, while the frame is whole).
     void WriteLastFrame() {
         if (!lastFrameFile_) return;
         int width = 0, height = 0;
@@ -224,7 +243,9 @@ private:
     std::shared_ptr<SdlInputSource> sdlInput_ = std::make_shared<SdlInputSource>();
     int width_ = 0, height_ = 0;
     bool draw_ = true;
-    bool focusedOnce_ = false, focused_ = false, minimised_ = false, debugOverlay_ = false;
+    bool minimised_ = false, debugOverlay_ = false;
+    WindowPause pause_;
+    const FramePace pace_{window_.vsync(), window_.refreshRate() > 0 ? window_.refreshRate() : 60};
     Clock::time_point last_ = Clock::now(), lastContentLook_ = last_;
     double fps_ = 0;
     std::optional<std::string> shownError_;

@@ -1,6 +1,7 @@
 #include "pickups/core.h"
 
 #include "enemies/enemy_ai.h"
+#include "flow/feedback_events.h"
 #include "flow/finish_line.h"
 #include "flow/hole_manager.h"
 #include "pickups/collectibles.h"
@@ -118,6 +119,7 @@ void Core::LoseRound() {
     // Only the label reads 0; the score itself is kept.
     PlayerScaler::Instance->ScoreText->SetText("0");
     ShowLosePanelLater(*this);
+    feedback_events::OnSawHit.Raise();
 }
 
 void Core::StartPunchScale(GameObject& hole) {

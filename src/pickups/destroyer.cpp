@@ -1,6 +1,7 @@
 #include "pickups/destroyer.h"
 
 #include "enemies/enemy_ai.h"
+#include "flow/feedback_events.h"
 #include "player/player_scaler.h"
 
 namespace sinkhole {
@@ -20,6 +21,7 @@ void Destroyer::DestroyIt() {
     PlayerScaler::Instance->AddScore(Points, Scale);
     if (EnemyAI* enemy = enemeyAI.get()) enemy->KillTWeens();
     gameObject().SetActive(false);
+    feedback_events::OnItemGathered.Raise(Points);
 }
 
 } // namespace sinkhole

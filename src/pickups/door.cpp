@@ -1,5 +1,6 @@
 #include "pickups/door.h"
 
+#include "flow/feedback_events.h"
 #include "platform/core/world.h"
 #include "platform/physics/physics.h"
 #include "platform/tween/tween.h"
@@ -35,6 +36,7 @@ void Door::OnTriggerEnter(Collider& other) {
         TweenLocalScaleZ(tweens, holder, kWidenedScale, kWidenSeconds).SetEase(Ease::Linear);
     }
     PlayerScaler::Instance->AddScore(Points, Scale);
+    feedback_events::OnGatePassed.Raise(Points, transform());
 }
 
 } // namespace sinkhole

@@ -9,7 +9,6 @@
 #include "pickups/fx_close.h"
 #include "pickups/gate_sign.h"
 #include "pickups/ground.h"
-#include "pickups/hazard_sound.h"
 #include "pickups/kill_zone.h"
 #include "pickups/magnet.h"
 #include "pickups/map_fall_off.h"
@@ -30,7 +29,6 @@ void RegisterPickupsTypes(TypeRegistry& registry) {
     registry.Add<Collector>();
     registry.Add<Core>();
     registry.Add<Doll>();
-    registry.Add<HazardSound>();
     registry.Add<GateSign>();
 }
 

@@ -51,10 +51,6 @@ void AudioManager::OnRoundStarted() {
 }
 
 void AudioManager::FinishLineCross() {
-    StopMusic();
-}
-
-void AudioManager::StopMusic() {
     if (!AudioSources.empty()) AudioSources.back()->Stop();
 }
 

@@ -28,8 +28,6 @@ public:
     void OnRoundStarted();
     /// Handler of the finish event: stops the music source.
     void FinishLineCross();
-    /// Stops the music source (the last entry of `AudioSources`), as at the finish line.
-    void StopMusic();
 
     void Awake() override;
     void OnEnable() override;

@@ -1,5 +1,6 @@
 #include "presentation/level_complete_view.h"
 
+#include "flow/feedback_events.h"
 #include "platform/core/world.h"
 #include "platform/tween/tween.h"
 
@@ -21,6 +22,7 @@ void LevelCompleteView::Reflect(TypeBuilder<LevelCompleteView>& t) {
 }
 
 void LevelCompleteView::OnEnable() {
+    feedback_events::OnResultShown.Raise(true);
     StartRoutine(ShowParts());
 }
 

@@ -1,5 +1,6 @@
 #include "presentation/level_fail_view.h"
 
+#include "flow/feedback_events.h"
 #include "platform/core/world.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/components.h"
@@ -37,6 +38,7 @@ void LevelFailView::Reflect(TypeBuilder<LevelFailView>& t) {
 }
 
 void LevelFailView::OnEnable() {
+    feedback_events::OnResultShown.Raise(false);
     titleParent->gameObject().SetActive(true);
     SlideIn(world().Get<Tweens>(), *titleParent, Axis::Y, kTitleFromY);
     world().Get<Tweens>().DelayedCall(kButtonDelaySeconds, [this] { ShowButton(); }).SetTarget(*this);

@@ -9,9 +9,10 @@
 #include "pickups/collector.h"
 #include "pickups/core.h"
 #include "pickups/destroyer.h"
-#include "pickups/hazard_sound.h"
 #include "pickups/ground.h"
 #include "platform/fx/fx.h"
+#include "presentation/feedback_sounds.h"
+#include "support/sound_component.h"
 
 namespace sinkhole::test {
 namespace {
@@ -229,30 +230,54 @@ TEST(Core, SawStopsThePlayerAtOnceAndShowsTheLosePanelThreeRealSecondsLater) {
     EXPECT_EQ(w.world.faultCount(), 0);
 }
 
-// The hazard's own sound: once, when the open mouth touches it; a saw's stops the music too.
-TEST(HazardSound, PlaysOnceWhenTheOpenMouthTouchesIt) {
-    CoreWorld w;
-    w.audio->AddClip({"Saw", 0.2f, {}});
-    AudioManager& sound = *AudioManager::Instance;
-    sound.AudioSources.back()->Play(); // the music of a running round
-    GameObject& saw = w.Object("Saw", "Saw");
-    HazardSound& hazard = saw.AddComponent<HazardSound>();
-    hazard.Clip = {"Saw"};
-    hazard.StopsMusic = true;
-    Collider& other = w.Collide<BoxCollider>(w.Object("Elsewhere"), Vec3(1), true);
+// Hazards are heard from the feedback's own source, never on the sound component's channels, and a
+// lost round keeps its music until the scene is left.
+struct HazardWorld : CoreWorld {
+    HazardWorld() {
+        feedback = &MakeFeedbackSounds(world);
+        music = AudioManager::Instance->AudioSources.back().get();
+        music->clip = "Collect";
+        music->loop = true;
+        music->Play(); // the music of a running round
+        Frames(1);
+    }
+    FeedbackSounds* feedback = nullptr;
+    AudioSource* music = nullptr;
+};
 
-    hazard.OnTriggerEnter(other); // not the mouth
+TEST(HazardWorld, ABombTakenThroughThePhysicsStepIsHeard) {
+    // The mouth's rule switches the bomb's one collider off while the step's reports are handed out,
+    // so nothing on the bomb itself would hear that contact.
+    HazardWorld w;
+    EnemyAI& bomb = w.Enemy("Bomb", Vec3(6, 0, 0));
+    Rigidbody& body = bomb.gameObject().AddComponent<Rigidbody>();
+    body.SetKinematic(true);
+    bomb.RigRigidbodies = {Ref<Rigidbody>(&body)};
+    bomb.GroundOffset = 0;
+    bomb.Player = Ref<Transform>(&w.runner->transform());
+    w.Frames(1);
+    bomb.transform().SetPosition(Vec3(0, 0, 0));
+    w.RunFor(0.5);
+    ASSERT_TRUE(bomb.IsDead);
+    EXPECT_EQ(w.Played("Hazards"), std::vector<std::string>{"Bomb"});
     EXPECT_TRUE(w.Played("Prop").empty());
-    hazard.OnTriggerEnter(*w.core->CoreCollider);
-    hazard.OnTriggerEnter(*w.core->CoreCollider);
-    EXPECT_EQ(w.Played("Prop"), std::vector<std::string>{"Saw"});
-    EXPECT_FALSE(sound.AudioSources.back()->isPlaying());
+    EXPECT_TRUE(w.music->isPlaying());
+}
 
-    HazardSound& late = w.Object("Bomb", "Bomb").AddComponent<HazardSound>();
-    late.Clip = {"Saw"};
-    w.core->OnFinishLine(); // the mouth is closed: nothing sounds
-    late.OnTriggerEnter(*w.core->CoreCollider);
-    EXPECT_EQ(w.Played("Prop").size(), 1u);
+TEST(HazardWorld, ASawScreechesAndTheMusicPlaysOn) {
+    HazardWorld w;
+    GameObject& saw = w.Object("Saw", "Saw");
+    saw.AddComponent<Rigidbody>().SetKinematic(true);
+    w.Collide<BoxCollider>(saw, Vec3(0.5f));
+    w.RunFor(0.3);
+    EXPECT_FALSE(w.runner->sf->follow) << "the round is lost on it";
+    EXPECT_EQ(w.Played("Hazards"), std::vector<std::string>{"Saw"});
+    EXPECT_TRUE(w.Played("Prop").empty());
+    w.RunFor(3.5);
+    EXPECT_TRUE(w.manager->Lose_Panel->activeSelf());
+    EXPECT_TRUE(w.music->isPlaying()) << "the music goes on until the scene is left";
+    for (const std::string& sound : w.Sounds())
+        EXPECT_EQ(sound.find("stop"), std::string::npos) << sound;
 }
 
 TEST(Core, OtherTagsAreIgnored) {

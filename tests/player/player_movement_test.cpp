@@ -94,6 +94,26 @@ TEST_F(PlayerMovementSteering, FirstPressStartsTheFollowerAndDraggingSteersWithi
     EXPECT_EQ(t.follower->motionOffset, frozen) << "without a finger the offset keeps its value";
 }
 
+TEST_F(PlayerMovementSteering, ALiftAndAPressElsewhereDoNotThrowTheRunner) {
+    Press();
+    for (int i = 0; i < 5; ++i)
+        DragFrame(10);
+    Release();
+    const Vec2 before = t.follower->motionOffset;
+    // The pointer reaches the new place in the frame of the press, as a finger landing 180 px away.
+    pointer.x += 180;
+    int steps = 0;
+    while (steps == 0) {
+        const int ran = counter.steps;
+        Press();
+        steps = counter.steps - ran;
+        if (steps == 0) Release();
+    }
+    EXPECT_EQ(t.follower->motionOffset, before) << "a press starts a drag where it lands";
+    ASSERT_GT(DragFrame(10) + DragFrame(10), 0);
+    EXPECT_GT(t.follower->motionOffset.x, before.x) << "and the drag from there steers";
+}
+
 TEST(PlayerMovement, DraggingBeforeTheRunHasStartedChangesNothing) {
     // A finger already down when the runner comes up never makes a press frame for it.
     test::PlayerWorld t;

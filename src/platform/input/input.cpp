@@ -257,8 +257,10 @@ void Input::Apply(const RawEvent& e, double now) {
 void Input::ApplyMouse(EventKind kind, int button, Vec2 position, bool hasPosition) {
     switch (kind) {
     case EventKind::PointerDown:
-        // A press places the pointer; only moves count as movement, so a tap somewhere else does
-        // not read as a jump of the axes.
+        // A press places the pointer and starts a drag from there: moves earlier in the frame (the
+        // pointer travelling to where the finger lands) are not movement of the drag, else a lift
+        // and a press elsewhere read as one long drag.
+        if (!mouse_.held[0] && !mouse_.held[1] && !mouse_.held[2]) mouse_.moved = Vec2(0);
         mouse_.position = position;
         if (!mouse_.held[button]) mouse_.held[button] = mouse_.down[button] = true;
         break;

@@ -18,6 +18,9 @@
 /// mouse: its touch presses, moves and releases mouse button 0, and moves the mouse axes. Further
 /// fingers only appear in the touch list.
 ///
+/// The mouse axes measure the pointer's movement in the frame; in a frame where a button goes down
+/// while none was held they measure it from the press on, so a drag starts where its press lands.
+///
 /// Screen positions are pixels with the origin at the bottom left.
 #include <array>
 #include <cstdint>

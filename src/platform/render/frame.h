@@ -106,10 +106,12 @@ struct FrameDraw {
     std::vector<SpriteVertex> interface;    ///< triangles, pixels, back to front
 };
 
-/// Lines drawn over everything at the top left (the debug overlay), or none.
+/// Lines drawn over everything at the top left (the debug overlay), or none; and a card over the
+/// dimmed screen (the window's pause), its first line as a title and the rest below it, or none.
 struct OverlayText {
     bool enabled = false;
     std::vector<std::string> lines;
+    std::vector<std::string> card;
 };
 
 class FrameBuilder {
@@ -140,6 +142,7 @@ private:
     void BuildWorldTexts(World& world, FrameDraw& out);
     void BuildInterface(World& world, FrameDraw& out);
     void BuildAdvert(World& world, FrameDraw& out);
+    void BuildCard(const std::vector<std::string>& lines, FrameDraw& out);
     void BuildOverlay(const OverlayText& overlay, FrameDraw& out);
     /// Appends the quads of `text` to `out`, each corner taken through `place` (text units to output).
     template <class Place>

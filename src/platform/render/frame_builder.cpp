@@ -83,6 +83,7 @@ void FrameBuilder::Build(World& world, int width, int height, FrameDraw& out, co
     if (atlas_) BuildWorldTexts(world, out);
     BuildInterface(world, out);
     BuildAdvert(world, out);
+    if (overlay && !overlay->card.empty() && atlas_) BuildCard(overlay->card, out);
     if (overlay && overlay->enabled && atlas_) BuildOverlay(*overlay, out);
 }
 
@@ -382,6 +383,21 @@ void FrameBuilder::BuildAdvert(World& world, FrameDraw& out) {
     else
         std::snprintf(line, sizeof line, "closes in %.0f s", std::ceil(ads->secondsUntilClosable()));
     centred(line, 56 * unit, screen.y * 0.2f, {1, 1, 1, 1});
+}
+
+void FrameBuilder::BuildCard(const std::vector<std::string>& lines, FrameDraw& out) {
+    const Vec2 screen(static_cast<float>(out.width), static_cast<float>(out.height));
+    AddRect(Vec2(0), screen, {0.04f, 0.05f, 0.1f, 0.72f}, out.interface);
+    const float unit = std::min(screen.x / 1080, screen.y / 1920);
+    float y = screen.y * 0.56f;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const float size = (i == 0 ? 150.0f : 48.0f) * unit;
+        const Vec2 block = atlas_->Measure(lines[i], size);
+        const Vec2 origin((screen.x - block.x) / 2, y);
+        AddText(lines[i], size, 0.5f, i == 0 ? Color{1, 0.85f, 0.2f, 1} : Color{1, 1, 1, 1}, out.interface,
+                [&](Vec2 p) { return Vec3(origin + p, 0); });
+        y -= (i == 0 ? 190.0f : 80.0f) * unit;
+    }
 }
 
 void FrameBuilder::BuildOverlay(const OverlayText& overlay, FrameDraw& out) {

@@ -65,7 +65,8 @@ Result<std::unique_ptr<GlWindow>, WindowProblem> GlWindow::Open(const WindowOpti
     }
     SDL_GL_MakeCurrent(w->window_, w->context_);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE); // for SizeMayHaveChanged
-    SDL_GL_SetSwapInterval(0);                  // the loop paces itself to the target frame rate
+    // Presenting at the display's refresh; where it refuses, the loop caps its own frames.
+    w->vsync_ = SDL_GL_SetSwapInterval(1) == 0;
     return w;
 }
 
@@ -87,6 +88,12 @@ bool GlWindow::SizeMayHaveChanged(const SDL_Event& e) const {
 
 void GlWindow::Swap() const {
     SDL_GL_SwapWindow(window_);
+}
+
+int GlWindow::refreshRate() const {
+    SDL_DisplayMode mode;
+    if (SDL_GetWindowDisplayMode(window_, &mode) != 0) return 0;
+    return mode.refresh_rate;
 }
 
 void GlWindow::ToggleFullscreen() {

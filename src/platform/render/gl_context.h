@@ -47,6 +47,11 @@ public:
     /// word that the window's geometry changed (which SDL does not always pass on).
     bool SizeMayHaveChanged(const SDL_Event& event) const;
     void Swap() const;
+    /// Whether swaps wait for the display's vertical refresh (the window asks for it; some displays
+    /// refuse).
+    bool vsync() const { return vsync_; }
+    /// The refresh rate of the window's display in hertz, or 0 where the display does not say.
+    int refreshRate() const;
     void ToggleFullscreen();
     /// The video driver SDL chose ("x11", "wayland", "offscreen"...).
     const char* driver() const;
@@ -56,6 +61,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     bool fullscreen_ = false;
+    bool vsync_ = false;
 };
 
 /// A framebuffer of its own (colour, depth and stencil) in the current context, for pictures at a

@@ -108,7 +108,10 @@ int RunStoreTool(const std::vector<std::string>& args, const std::filesystem::pa
     }
     if (command == "get") {
         auto entry = store.GetEntry(args[1]);
-        if (!entry) return kAbsent;
+        if (!entry) {
+            err << "store: no key '" << args[1] << "'\n";
+            return kAbsent;
+        }
         out << entry->text << '\n';
         return kDone;
     }

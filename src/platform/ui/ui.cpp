@@ -240,6 +240,7 @@ void Ui::HandlePointer() {
 void Ui::Click(Button& button) {
     // The calls may change the list, deactivate the panel or destroy the button: play a copy.
     const std::vector<Binding> calls = button.onClick;
+    clicked.Raise(button);
     for (const Binding& call : calls)
         call.Invoke();
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/event.h"
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
 #include "platform/ui/components.h"
@@ -71,6 +72,9 @@ public:
     std::optional<Vec2> ClickPoint(std::string_view objectName) const;
     /// The screen rectangle of an active interface object, or nothing.
     std::optional<ScreenRect> ScreenRectOf(const GameObject& object) const;
+
+    /// Raised with the button each time a button fires, before its bound calls run.
+    Event<Button&> clicked{"clicked"};
 
     /// The input phase: lays out, then handles the release and the press of mouse button 0.
     void HandlePointer();

@@ -125,6 +125,41 @@ TEST_F(Input, AxesMeasureMovesOnlyInReferencePixels) {
     }
 }
 
+TEST_F(Input, AFrameWithAPressMeasuresMovementFromThePressOn) {
+    // Each row: where the pointer goes before the press in the frame, where it presses, where it
+    // moves after the press in the same frame, and the "Mouse X" that frame reads (pixels * 0.2).
+    struct Row {
+        float movedTo, pressedAt, movedAfter;
+        float expectedX;
+        const char* why;
+    };
+    const Row rows[] = {
+        {280, 280, 280, 0, "the pointer travels 180 px to the press: no drag"},
+        {100, 280, 290, 2, "only the 10 px after the press count"},
+        {280, 100, 100, 0, "a press away from where the pointer went"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        in.PointerMove({100, 300});
+        Frame();
+        in.PointerMove({r.movedTo, 300});
+        in.PointerDown({r.pressedAt, 300});
+        in.PointerMove({r.movedAfter, 300});
+        Frame();
+        EXPECT_TRUE(in.GetMouseButtonDown(0));
+        EXPECT_NEAR(in.GetAxis("Mouse X"), r.expectedX, 1e-4);
+        in.PointerUp();
+        Frame();
+    }
+    // A second button pressed while the first drags keeps the drag's movement.
+    in.PointerDown({100, 300});
+    Frame();
+    in.PointerMove({110, 300});
+    in.PointerDown({110, 300}, 1);
+    Frame();
+    EXPECT_NEAR(in.GetAxis("Mouse X"), 2, 1e-4);
+}
+
 TEST_F(Input, TouchPhasesFollowTheFinger) {
     in.TouchBegan(7, {50, 60});
     in.TouchMoved(7, {55, 60}); // moved in its first frame: still Began, no delta

@@ -35,7 +35,7 @@ TEST(StoreTool, CommandsGiveTheirOutputsAndExitCodes) {
         int code;
         const char* out; // nullptr: not checked
     } const steps[] = {
-        {{"get", "Level"}, 1, ""}, // absent: nothing printed
+        {{"get", "Level"}, 1, ""}, // absent: nothing printed, said on standard error
         {{"list"}, 0, ""},
         {{"set", "Level", "int", "3"}, 0, ""},
         {{"get", "Level"}, 0, "3\n"},
@@ -64,7 +64,8 @@ TEST(StoreTool, CommandsGiveTheirOutputsAndExitCodes) {
         ToolRun r = Tool(tmp.path(), s.args);
         EXPECT_EQ(r.code, s.code);
         EXPECT_EQ(r.out, s.out);
-        EXPECT_EQ(r.err, "");
+        const bool absent = s.args[0] == "get" && s.code == 1;
+        EXPECT_EQ(r.err, absent ? "store: no key '" + s.args[1] + "'\n" : "");
     }
 }
 
@@ -115,7 +116,7 @@ TEST(StoreTool, UnreadableOrUnopenableStoreIsReportedOnErr) {
     test::WriteBytes(DefaultStoreFile(tmp.path()), std::string(1000, '?'));
     ToolRun kept = Tool(tmp.path(), {"get", "Level"});
     EXPECT_EQ(kept.code, 1) << "a fresh store has no Level";
-    EXPECT_EQ(Lines(kept.err), 1u);
+    EXPECT_EQ(Lines(kept.err), 2u) << "the store kept aside, then the absent key";
     EXPECT_NE(kept.err.find("store.unreadable-1.db"), std::string::npos) << kept.err;
 
     test::WriteBytes(tmp.path() / "file", "x");
