@@ -59,7 +59,7 @@ TEST(WinPanelCoins, AWonLevelsScoreBecomesCoinsWhenTheWinPanelShows) {
     EXPECT_FLOAT_EQ(w.store->GetFloat("Coins"), 10.5f + 91.5f / 3);
     EXPECT_TRUE(w.Child("ScoringPanel").activeSelf());
     EXPECT_EQ(w.Child("ScoringPanel").transform().Find("Earned")->gameObject().GetComponent<Text>()->text,
-              "+30");
+              "+31"); // the shown total goes from 10 to 41
     EXPECT_EQ(w.world.faultCount(), 0);
 }
 
