@@ -6,17 +6,21 @@
 #include <sstream>
 
 #include "app_fixture.h"
+#include "finales/enemy_fight.h"
+#include "finales/transformer_fight.h"
 #include "flow/hole_manager.h"
 #include "pickups/collector.h"
 #include "platform/anim/anim.h"
 #include "platform/camera/camera.h"
 #include "platform/render/renderer.h"
+#include "platform/ui/components.h"
 
 using namespace sinkhole;
 
 namespace {
 
-constexpr int kPlenty = 3; // the finale fixture's scene with 160 cubes and five sockets
+constexpr int kFiveThings = 1, kFourThings = 2; // the finale fixture's won and lost duels
+constexpr int kPlenty = 3;                      // the finale fixture's scene with 160 cubes and five sockets
 
 TEST(FinalCarOnce, ADuelWithBatteriesToSpareStartsOnceAndEndsClean) {
     test::TempFolder tmp{"final-car-once"};
@@ -64,6 +68,42 @@ TEST(FinalCarOnce, ADuelWithBatteriesToSpareStartsOnceAndEndsClean) {
         carOpenings += line.find(R"("type":"finale")") != std::string::npos &&
                        line.find(R"("phase":"car_open")") != std::string::npos;
     EXPECT_EQ(carOpenings, 1);
+}
+
+// The duel reads as it plays: every beat moves one of the two robots' bars, and the tap prompt goes at
+// the first tap and stays away.
+TEST(DuelReadability, EveryBeatMovesABarAndThePromptGoesAtTheFirstTap) {
+    for (const int scene : {kFiveThings, kFourThings}) {
+        SCOPED_TRACE(scene);
+        test::TempFolder tmp{"duel-readability"};
+        app::RunOptions o =
+            test::RunIn(std::filesystem::path(SINKHOLE_TEST_FIXTURES) / "finale", tmp / "data");
+        o.scene = scene;
+        o.autopilot = "collect";
+        o.until = {{app::UntilCondition::Kind::Result}};
+        o.seconds = 120;
+        std::ostringstream err;
+        auto started = app::Run::Start(o, err);
+        ASSERT_TRUE(started) << err.str();
+        const std::unique_ptr<app::Run> run = std::move(started).value();
+        std::vector<std::pair<float, float>> barsAtBeat; // (player's, enemy's) when each beat is taken
+        bool promptAfterTap = false;
+        while (run->Step()) {
+            const Collector& collector = *Collector::instance;
+            const auto* player = collector.FightPlayer->GetComponent<TransformerFight>();
+            const auto* enemy = collector.EnemyToBot->gameObject().GetComponent<EnemyFight>();
+            if (!player->enabled()) continue;
+            promptAfterTap |= player->click > 0 && HoleManager::Instance->TapToFight->activeInHierarchy();
+            if (static_cast<int>(barsAtBeat.size()) < player->click)
+                barsAtBeat.emplace_back(enemy->PlayerBar->fillAmount, player->EnemyBar->fillAmount);
+        }
+        ASSERT_EQ(run->Finish(err), 0) << err.str();
+        EXPECT_FALSE(promptAfterTap);
+        ASSERT_GE(barsAtBeat.size(), 10u);
+        // Between one beat's tap and the next, the beat's blow lands on one bar or the other.
+        for (size_t k = 1; k < 10; ++k)
+            EXPECT_NE(barsAtBeat[k], barsAtBeat[k - 1]) << "beat " << k - 1 << " moved no bar";
+    }
 }
 
 } // namespace
