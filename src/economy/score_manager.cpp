@@ -42,9 +42,11 @@ void ScoreManager::Start() {
 
 void ScoreManager::CalculateCoins(float ScorePoints) {
     const float earned = ScorePoints / CoinsScoreFactor;
+    const float before = Coins;
     Coins += earned;
     CoinsText->SetText(WholeNumberText(Coins));
-    CurrentCollectedCoinsText->SetText("+" + WholeNumberText(earned));
+    // The rise of the shown total, not the earnings cut on their own: the two labels add up.
+    CurrentCollectedCoinsText->SetText("+" + ShownChangeText(before, Coins));
     world().Get<Store>().SetFloat(kCoinsKey, Coins); // fractions kept, so they add up over conversions
     ScoringPanel->SetActive(true);
 }

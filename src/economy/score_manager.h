@@ -20,13 +20,15 @@ public:
     float Coins = 0;
     /// Shows `Coins` cut toward zero.
     Ref<Text> CoinsText;
-    /// Shows "+" and the coins of the last conversion cut toward zero.
+    /// Shows "+" and the coins of the last conversion as the shown total rose by them.
     Ref<Text> CurrentCollectedCoinsText;
     /// Holds the two labels; hidden on the first frame, shown after a conversion.
     Ref<GameObject> ScoringPanel;
 
     /// Converts `ScorePoints` into coins (ScorePoints / CoinsScoreFactor, no rounding), adds them to
-    /// the total, shows both labels, stores the total and shows the panel. Bound in the scenes.
+    /// the total, shows both labels, stores the total and shows the panel. Bound in the scenes. The
+    /// total shows cut toward zero and the earnings as the rise of the shown total, so that the old
+    /// total plus "+N" is the new one; the store keeps the exact float.
     void CalculateCoins(float ScorePoints);
 
     void Awake() override;

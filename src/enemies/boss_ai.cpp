@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "flow/finale_events.h"
 #include "flow/finish_line.h"
 #include "platform/anim/anim.h"
 #include "platform/core/world.h"
@@ -92,6 +93,7 @@ void BossAi::BakeBoss(bool Activestatus) {
 }
 
 void BossAi::ActivateBoss() {
+    EmitFinale(world(), FinaleKind::Boss, FinalePhase::BossDrop);
     BakeBoss(true);
     JumpDown();
 }

@@ -3,6 +3,7 @@
 #include "enemies/boss_ai.h"
 #include "enemies/damage.h"
 #include "enemies/enemy_ai.h"
+#include "flow/finale_events.h"
 #include "flow/game_events.h"
 #include "platform/core/world.h"
 #include "platform/physics/physics.h"
@@ -55,6 +56,7 @@ void Projectile::Launch(Transform& ShootPoint) {
 void Projectile::BossHit(Transform& hitobj) {
     if (&hitobj != &transform() || FinalHit) return;
     FinalHit = true;
+    EmitFinale(world(), FinaleKind::Boss, FinalePhase::BossHit);
     Ref<Damage>(BossAi::Instance->gameObject().GetComponent<Damage>())->DamageIt(HitDamage);
     if (!Enemy) return;
     world().log.Write("Boss HItted");

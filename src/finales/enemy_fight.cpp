@@ -2,6 +2,7 @@
 
 #include "finales/duel_rules.h"
 #include "finales/duel_zoom.h"
+#include "flow/finale_events.h"
 #include "flow/hole_manager.h"
 #include "platform/core/world.h"
 #include "platform/fx/fx.h"
@@ -89,6 +90,7 @@ void EnemyFight::EnemyNormalScale() {
 }
 
 void EnemyFight::Player_Pieces() {
+    EmitFinale(world(), FinaleKind::Duel, FinalePhase::End);
     BreakRobot(*PlayerPieces, *Bot);
     PlayerHitEffect->Play();
     LowerFill(*PlayerBar, kBreakDamage);

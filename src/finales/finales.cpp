@@ -1,9 +1,12 @@
 #include "finales/finales.h"
 
+#include "finales/best_score.h"
 #include "finales/duel_rearm.h"
 #include "finales/enemy_fight.h"
 #include "finales/lose_reason.h"
+#include "finales/panel_alone.h"
 #include "finales/transformer_fight.h"
+#include "finales/win_reason.h"
 
 namespace sinkhole {
 
@@ -13,6 +16,9 @@ void RegisterFinalesTypes(TypeRegistry& registry) {
     registry.Add<RearmEnemyFight>();
     registry.Add<RearmTransformerFight>();
     registry.Add<LoseReason>();
+    registry.Add<PanelAlone>();
+    registry.Add<WinReason>();
+    registry.Add<BestScore>();
 }
 
 } // namespace sinkhole

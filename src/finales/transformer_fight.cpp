@@ -3,6 +3,7 @@
 #include "finales/duel_rules.h"
 #include "finales/duel_zoom.h"
 #include "flow/feedback_events.h"
+#include "flow/finale_events.h"
 #include "flow/hole_manager.h"
 #include "pickups/collector.h"
 #include "platform/camera/camera.h"
@@ -73,12 +74,14 @@ void TransformerFight::Update() {
 
 void TransformerFight::WinningBeat(int c) {
     feedback_events::OnDuelBeat.Raise(c + 1, EnemyBar->transform());
+    EmitFinale(world(), FinaleKind::Duel, FinalePhase::Beat);
     if (c == 8) Onclick = true; // the enemy's last attack: this tap is only counted
     PlayDuelBeat(*this, kWinnerMoves, c, kPlayerAttackTimeScale, [this] { SpecialAttack(); });
 }
 
 void TransformerFight::LosingBeat(int c) {
     feedback_events::OnDuelBeat.Raise(c + 1, EnemyBar->transform());
+    EmitFinale(world(), FinaleKind::Duel, FinalePhase::Beat);
     if (c == 0) HoleManager::Instance->TapToFight->SetActive(false);
     PlayDuelBeat(*this, kLoserMoves, c, kPlayerAttackTimeScale, [] {});
 }
@@ -123,6 +126,7 @@ void TransformerFight::TimeScale() {
 }
 
 void TransformerFight::EnemyPieces() {
+    EmitFinale(world(), FinaleKind::Duel, FinalePhase::End);
     Tweens& tweens = world().Get<Tweens>();
     TweenPosition(tweens, enemyAnim->transform(), EnemyPiecesMove, kKnockSeconds);
     enemyAnim->SetTrigger(Death);

@@ -1,5 +1,6 @@
 #include "flow/boss_fight_result.h"
 
+#include "flow/finale_events.h"
 #include "flow/game_events.h"
 #include "flow/hole_manager.h"
 
@@ -26,6 +27,7 @@ void BossFightResult::OnFighterDead(Transform& deadguy) {
     const bool bossDied = &deadguy == Boss.get();
     if (!bossDied && &deadguy != Player.get()) return; // not one of this fight's fighters
     Decided = true;
+    EmitFinale(world(), FinaleKind::Boss, FinalePhase::End);
     HoleManager& round = *HoleManager::Instance;
     (bossDied ? round.Win_Panel : round.Lose_Panel)->SetActive(true);
 }

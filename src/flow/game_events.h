@@ -24,7 +24,8 @@ inline Event<> OnROundStart{"OnROundStart"};
 /// The player's body has crossed the finish line; at most once per finish line.
 inline Event<> OnFInishLineCrossed{"OnFInishLineCrossed"};
 /// Right after the crossing's listeners have run and "crossed" was logged: the registered collector
-/// starts its final battery sequence.
+/// starts its final battery sequence. Collectors listen from waking to destruction, not only while
+/// enabled, so that a disabled registered collector answers as a direct call would reach it.
 inline Event<> FinalBatteriesDue{"FinalBatteriesDue"};
 /// The runner, on its first frame.
 inline Event<PlayerMovement&> DeliverPlayerInfo{"DeliverPlayerInfo"};

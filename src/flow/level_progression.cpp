@@ -1,5 +1,6 @@
 #include "flow/level_progression.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "platform/core/random.h"
@@ -40,8 +41,10 @@ int ChooseNextScene(Store& store, Random& random, int activeIndex, int sceneCoun
         store.SetInt("Level", activeIndex + 1);
         return activeIndex + 1;
     }
-    // The player has passed the last scene of the list: keep counting, draw from 2 to N - 1.
-    store.SetInt("Level", Increment(store.GetInt("Level", 1)));
+    // The player has passed the last scene of the list: keep counting, draw from 2 to N - 1. A "Level"
+    // that lags behind (the last scene was opened directly) moves on to N at least, as a pass through
+    // the whole list leaves it, so that the boot loader resumes at the drawn scene, not in the list.
+    store.SetInt("Level", std::max(Increment(store.GetInt("Level", 1)), sceneCount));
     const int drawn = DrawEndlessScene(random, sceneCount);
     store.SetInt("ThisLevel", drawn);
     return drawn;

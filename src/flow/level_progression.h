@@ -19,7 +19,8 @@ class Random;
 /// Chooses the scene that follows a won level and updates "Level" and "ThisLevel".
 /// `activeIndex` is the build index of the level just won, `sceneCount` the size of the build list.
 /// Winning the last scene of the list while "Level" lags behind (a level opened directly) goes on
-/// with the endless phase rather than past the list.
+/// with the endless phase rather than past the list, with "Level" at N at least, so that the next boot
+/// resumes at the drawn scene.
 int ChooseNextScene(Store& store, Random& random, int activeIndex, int sceneCount);
 
 /// A scene for a boot component to open, and what was wrong with the stored values, if anything.

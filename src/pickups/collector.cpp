@@ -64,18 +64,23 @@ void Collector::Reflect(TypeBuilder<Collector>& t) {
 
 void Collector::Awake() {
     instance = Ref<Collector>(this);
+    // From waking to destruction, not only while enabled: the finish line starts the registered
+    // collector's battery sequence whether or not the collector is enabled.
+    game_events::FinalBatteriesDue.Subscribe(this, &Collector::OnFinalBatteriesDue);
+}
+
+void Collector::OnDestroy() {
+    game_events::FinalBatteriesDue.Unsubscribe(this, &Collector::OnFinalBatteriesDue);
 }
 
 void Collector::OnEnable() {
     FinishLine::OnFInishLineCrossed.Subscribe(this, &Collector::Shootable);
     Ground::OnGroundInfo.Subscribe(this, &Collector::RecieveGround);
-    game_events::FinalBatteriesDue.Subscribe(this, &Collector::OnFinalBatteriesDue);
 }
 
 void Collector::OnDisable() {
     FinishLine::OnFInishLineCrossed.Unsubscribe(this, &Collector::Shootable);
     Ground::OnGroundInfo.Unsubscribe(this, &Collector::RecieveGround);
-    game_events::FinalBatteriesDue.Unsubscribe(this, &Collector::OnFinalBatteriesDue);
 }
 
 void Collector::Start() {

@@ -96,8 +96,9 @@ public:
     /// The six steps that turn both cars into robots (also run by the battery finale).
     void RobotTransformation();
     /// The final battery sequence: one step every 0.1 s, each moving the first gathered thing into
-    /// the next socket of the round controller's `finalBatteriesList`, or, once the things or the
-    /// sockets have run out, opening the car. Started by the finish line.
+    /// the next socket of the round controller's `finalBatteriesList`; the first step that finds the
+    /// things or the sockets run out opens the car, and the steps after it do nothing more. Started
+    /// by the finish line, also while the collector is disabled.
     void FinalBatteriesMoveSeq();
     /// Moves `battery` (a gathered thing) into `batteryPos` (a socket): it jumps there from where it
     /// stands over 1 s, takes the socket's scale and lights its first child's effect on arrival.
@@ -111,6 +112,7 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
     void Start() override;
     void OnTriggerEnter(Collider& other) override;
     static void Reflect(TypeBuilder<Collector>& t);
@@ -124,6 +126,9 @@ private:
     void FinalCameraAndTransform();
     void TransformAndStartBot();
     void PlayPlayerSound(const SoundClip& clip);
+
+    /// The final battery sequence has started the car opening; its later steps open nothing more.
+    bool carOpening_ = false;
 };
 
 } // namespace sinkhole

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "flow/finale_events.h"
 #include "flow/hole_manager.h"
 #include "pickups/battery_jump.h"
 #include "pickups/collector.h"
@@ -43,6 +44,7 @@ void Doll::Start() {
 }
 
 void Doll::OnTriggerEnter(Collider& /*other*/) {
+    EmitFinale(world(), FinaleKind::Toy, FinalePhase::ToyStop);
     PlayerMovement& runner = *PlayerMovement::Instance;
     runner.movementDoll = true;
     runner.sf->follow = false;
@@ -112,6 +114,7 @@ void Doll::BatteriesMoveDoll(GameObject& battery, GameObject& batteryPos) {
 }
 
 void Doll::SplineFollowActivate() {
+    EmitFinale(world(), FinaleKind::Toy, FinalePhase::End);
     Tweens& tweens = world().Get<Tweens>();
     if (collectorScript->CollectedItems.empty()) {
         // Nothing left to go on with: the runner would stand here for ever, so the round is lost.

@@ -1,5 +1,6 @@
 // The collector's final battery sequence: the gathered things jump into the final car's sockets, the
 // car opens and the robot duel begins.
+#include "flow/finale_events.h"
 #include "flow/hole_manager.h"
 #include "pickups/battery_jump.h"
 #include "pickups/collector.h"
@@ -31,7 +32,8 @@ constexpr float kEnemyWalkSeconds = 1;
 } // namespace
 
 void Collector::OnFinalBatteriesDue() {
-    // Every enabled collector hears the announcement; only the registered one answers.
+    // Every collector that has woken hears the announcement, enabled or not, as a direct call on the
+    // registered one would reach it; only the registered one answers.
     if (instance.get() == this) FinalBatteriesMoveSeq();
 }
 
@@ -53,8 +55,10 @@ void Collector::FinalBatteryStep() {
         battery.SetPosition(round.emptyobjectPosi->transform().position());
         BatteryMoveFun(battery.gameObject(), *sockets[static_cast<size_t>(i)]);
         CollectedItems.erase(CollectedItems.begin());
-    } else {
-        // With more things than sockets this opens the car again on every remaining step.
+    } else if (!carOpening_) {
+        // The first step that finds the sockets full or the things gone opens the car; the steps
+        // left over (more things than sockets) only count, so that the duel starts once.
+        carOpening_ = true;
         FinalCarOpen();
     }
     ++i;
@@ -74,6 +78,7 @@ void Collector::FinalCarOpen() {
     Transform& door = BatteryDoor->transform();
     Transform* frame = door.parent();
     if (!frame) return;
+    EmitFinale(world(), FinaleKind::Duel, FinalePhase::CarOpen);
     Tweens& tweens = world().Get<Tweens>();
     const float frameWorldZ = frame->position().z;
     Sequence seq = tweens.NewSequence();
@@ -95,6 +100,7 @@ void Collector::FinalCarOpen() {
 }
 
 void Collector::DuelBegins() {
+    EmitFinale(world(), FinaleKind::Duel, FinalePhase::DuelStart);
     HoleManager& round = *HoleManager::Instance;
     round.startCam->SetEnabled(false);
     round.endCam->SetEnabled(true);

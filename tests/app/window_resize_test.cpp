@@ -190,6 +190,8 @@ TEST_P(WindowResize, TheLastFrameFillsTheNewSizeWithSkyHoleRoadAndInterfaceInPla
     tmp.Write("drive.sh",
               R"(#!/bin/sh
 set -u
+")" + std::string(SINKHOLE_BINARY) +
+                  R"(" store set Coins float 340 --data-dir "$1/data" >/dev/null
 SINKHOLE_LAST_FRAME="$1/last.png" ")" +
                   std::string(SINKHOLE_BINARY) +
                   R"(" play --scene 1 --data-dir "$1/data" --seconds 4 --strict >"$1/play.out" 2>&1 &
@@ -238,7 +240,7 @@ wait $game
     EXPECT_GT(total, 0.01f) << "the coin total is written";
     EXPECT_LT(total, 0.5f);
 
-    // The hole offer button in its colour at its place, its two lines written on it.
+    // The hole offer button in its colour at its place (the coins buy it), its two lines written on it.
     const Rgb button = shot.Around(at.holeOffer.min + Vec2(6), 2);
     EXPECT_TRUE(button.b > 170 && button.r < 90) << "button " << button;
     const float label = shot.BrightShare(at.holeOffer);

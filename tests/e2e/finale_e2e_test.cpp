@@ -53,8 +53,8 @@ TEST(FinaleEndToEnd, TheBatteriesBroughtDecideTheDuel) {
     }
 }
 
-// The win panel converts the score into coins and its button goes on: "Level" advances, "Coins" grows
-// by a third of the score and the next scene loads.
+// The win panel converts the score into coins, keeps the level's best score, and its button goes on:
+// "Level" advances, "Coins" grows by a third of the score and the next scene loads.
 TEST(FinaleEndToEnd, NextLevelFromTheWinPanelEarnsCoinsAndAdvances) {
     TempFolder tmp;
     const Played p = Play(tmp, kFiveThings, "loads=1");
@@ -67,6 +67,10 @@ TEST(FinaleEndToEnd, NextLevelFromTheWinPanelEarnsCoinsAndAdvances) {
     EXPECT_NEAR(p.report["coins"].get<float>(), score / 3, 1e-3);
     EXPECT_EQ(p.report["level"], 2);
     EXPECT_EQ(p.report["scene"], 2);
+    // The level's first win is its best score, kept under its build index.
+    const RunResult best = RunSinkhole({"store", "get", "BestScore1", "--data-dir", (tmp / "data").string()});
+    EXPECT_EQ(best.exitCode, 0) << best.output;
+    EXPECT_NEAR(std::stof(best.output), score, 1e-3);
     const auto analytics = OfType(p.events, "analytics");
     ASSERT_FALSE(analytics.empty());
     EXPECT_EQ(analytics.back()["status"], "complete");

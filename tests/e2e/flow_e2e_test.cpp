@@ -93,6 +93,27 @@ TEST(FlowEndToEnd, BootThroughEveryLevelIntoTheEndlessPhaseAndARestart) {
     EXPECT_EQ(Progressions(events2), (std::vector<std::string>{"start 5"}));
 }
 
+// The last scene opened directly from an empty store and won: the next start resumes at the scene
+// drawn to follow it, not at the stored level's place in the list.
+TEST(FlowEndToEnd, WinningTheLastSceneOpenedDirectlyResumesAtTheDrawnScene) {
+    TempFolder tmp;
+    WriteText(tmp / "script.txt", "0.5 tap 0.5 0.5\n1.0 click NextButton\n");
+    const RunResult r =
+        RunSinkhole({"run", "--levels", kFlowLevels, "--scene", "3", "--data-dir", (tmp / "data").string(),
+                     "--input", (tmp / "script.txt").string(), "--until", "loads=1", "--seconds", "5",
+                     "--events", (tmp / "events.jsonl").string(), "--strict"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::vector<int> scenes = SceneIndexes(ReadJsonLines(tmp / "events.jsonl"));
+    ASSERT_EQ(scenes.size(), 2u);
+    EXPECT_EQ(scenes[0], 3);
+
+    const RunResult again =
+        RunSinkhole({"run", "--levels", kFlowLevels, "--data-dir", (tmp / "data").string(), "--seconds", "1",
+                     "--events", (tmp / "events2.jsonl").string(), "--strict"});
+    ASSERT_EQ(again.exitCode, 0) << again.output;
+    EXPECT_EQ(SceneIndexes(ReadJsonLines(tmp / "events2.jsonl")), (std::vector<int>{0, scenes[1]}));
+}
+
 TEST(CommandLine, ShippedContentBootsIntoLevelOneAndStopsWhenAsked) {
     TempFolder tmp;
     const RunResult r =

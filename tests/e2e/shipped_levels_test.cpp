@@ -110,6 +110,40 @@ TEST(ShippedLevels, TheRoughPlayersWinsFallFromLevelOneToLevelEight) {
     EXPECT_LE(percent(kLevels), 80) << table.str();
     for (int level = 2; level <= kLevels; ++level)
         EXPECT_LE(percent(level) - percent(level - 1), 10) << "level " << level << ";" << table.str();
+// The finale events of a shipped level as the collecting autopilot plays it: each phase once where it
+// happens once, in the order the ending plays it. A duel level opens its car exactly once.
+TEST(ShippedLevels, FinaleEventsFollowTheEndingOnce) {
+    struct Case {
+        const char* scene;
+        std::vector<std::string> once; ///< phases seen exactly once, in this order
+        const char* repeated;          ///< a phase seen at least `times` times between them
+        int times;
+    };
+    const Case cases[] = {
+        {"1", {"car_open", "duel_start", "end"}, "beat", 10}, // a duel level (with one toy on its road)
+        {"3", {"boss_drop", "end"}, "boss_hit", 1},           // a boss level
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        TempFolder tmp;
+        const Outcome o =
+            PlayShipped({"--scene", c.scene, "--autopilot=collect", "--until", "result", "--seconds", "120",
+                         "--events", (tmp.path() / "events.jsonl").string()});
+        ASSERT_EQ(o.run.exitCode, 0) << o.run.output;
+        std::vector<std::string> once;
+        int repeated = 0;
+        for (const json& e : OfType(ReadJsonLines(tmp.path() / "events.jsonl"), "finale")) {
+            ASSERT_EQ(e.size(), 5u) << e.dump(); // frame, t, type, kind, phase
+            if (e["kind"] == "toy") continue;
+            EXPECT_EQ(e["kind"], std::string(c.scene) == "1" ? "duel" : "boss") << e.dump();
+            if (e["phase"] == c.repeated)
+                ++repeated;
+            else
+                once.push_back(e["phase"]);
+        }
+        EXPECT_EQ(once, c.once);
+        EXPECT_GE(repeated, c.times);
+    }
 }
 
 } // namespace

@@ -44,7 +44,14 @@ TEST(ScoreManager, ConversionsAddToTheStoredTotalWithFractionsKept) {
         const char* earnedLabel;
     };
     const Case cases[] = {
-        {"the worked example", 10.5f, {91.5f}, 41, "41", "+30"},
+        // The shown earnings are the rise of the shown total, so the labels add up: 10 + 31 = 41.
+        {"the worked example", 10.5f, {91.5f}, 41, "41", "+31"},
+        {"earnings of 122.7 from 238.6: 238 + 123 = 361",
+         238.6f,
+         {368.1f},
+         238.6f + 368.1f / 3,
+         "361",
+         "+123"},
         {"below the factor: a fraction of a coin", 0.0f, {2}, 2.0f / 3.0f, "0", "+0"},
         {"two small conversions add their fractions",
          std::nullopt,
@@ -53,7 +60,7 @@ TEST(ScoreManager, ConversionsAddToTheStoredTotalWithFractionsKept) {
          "0",
          "+0"},
         {"a negative score lowers the total", 20.0f, {-15}, 15, "15", "+-5"},
-        {"a fraction that adds up to a whole coin", 0.9f, {0.3f}, 1.0f, "1", "+0"},
+        {"a fraction that adds up to a whole coin", 0.9f, {0.3f}, 1.0f, "1", "+1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -57,9 +57,10 @@ TEST(WinPanelCoins, AWonLevelsScoreBecomesCoinsWhenTheWinPanelShows) {
     w.Child("Win_Panel").SetActive(true);
     w.RunFor(1);
     EXPECT_FLOAT_EQ(w.store->GetFloat("Coins"), 10.5f + 91.5f / 3);
-    EXPECT_TRUE(w.Child("ScoringPanel").activeSelf());
-    EXPECT_EQ(w.Child("ScoringPanel").transform().Find("Earned")->gameObject().GetComponent<Text>()->text,
-              "+30");
+    const Transform& scoring = *w.Child("Win_Panel").transform().Find("ScoringPanel");
+    EXPECT_TRUE(scoring.gameObject().activeInHierarchy());
+    EXPECT_EQ(scoring.Find("Earned")->gameObject().GetComponent<Text>()->text,
+              "+31"); // the shown total goes from 10 to 41
     EXPECT_EQ(w.world.faultCount(), 0);
 }
 

@@ -148,13 +148,22 @@ TEST(LevelProgression, MenuOpensBuildIndexOneForAStoredIndexOutsideTheList) {
     EXPECT_EQ(fresh->GetInt("levelNo"), 1);
 }
 
-TEST(LevelProgression, WinningTheLastSceneWhileLevelLagsBehindStaysInsideTheList) {
-    auto store = Store::OpenInMemory();
-    store->SetInt("Level", 1); // the last scene was opened directly
-    Random random(2);
-    const int next = ChooseNextScene(*store, random, 3, 4);
-    EXPECT_GE(next, 2);
-    EXPECT_LT(next, 4);
-    EXPECT_EQ(store->GetInt("ThisLevel"), next);
-    EXPECT_EQ(store->GetInt("Level"), 2);
+// The last scene opened directly (`--scene N`) and won: the endless phase begins inside the list, and
+// the next boot resumes at the scene drawn for it, as after a pass through the whole list.
+TEST(LevelProgression, WinningTheLastSceneWhileLevelLagsBehindResumesAtTheDrawnScene) {
+    for (const std::optional<int> lagging : {std::optional<int>(), std::optional<int>(1)}) {
+        SCOPED_TRACE(lagging ? "Level 1" : "an empty store");
+        auto store = Store::OpenInMemory();
+        if (lagging) store->SetInt("Level", *lagging);
+        Random random(2);
+        const int next = ChooseNextScene(*store, random, 3, 4);
+        EXPECT_GE(next, 2);
+        EXPECT_LT(next, 4);
+        EXPECT_EQ(store->GetInt("ThisLevel"), next);
+        EXPECT_EQ(store->GetInt("Level"), 4);
+        EXPECT_EQ(SceneToResume(*store, random, 4).scene, next);
+        // The next win counts on from there.
+        ChooseNextScene(*store, random, next, 4);
+        EXPECT_EQ(store->GetInt("Level"), 5);
+    }
 }

@@ -18,9 +18,9 @@ TEST(FinalBatteries, ThingsJumpIntoTheSocketsAndTheCarOpens) {
         std::vector<double> openingsAt; // steps that start the car opening, in seconds after the start
     };
     const Case cases[] = {
-        {3, 3, {0.3}},           // fewer than the five sockets: the car opens once, on the fourth step
-        {7, 5, {0.5, 0.6, 0.7}}, // more: every remaining step starts an opening
-        {0, 0, {0.0}},           // nothing gathered: the single step opens the car at once
+        {3, 3, {0.3}}, // fewer than the five sockets: the car opens once, on the fourth step
+        {7, 5, {0.5}}, // more: the first step past the sockets opens it, the others only count
+        {0, 0, {0.0}}, // nothing gathered: the single step opens the car at once
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.things);
@@ -112,6 +112,19 @@ TEST(FinalBatteries, ALevelWithoutACarKeepsTheThingsAsAmmunition) {
     EXPECT_FALSE(w.round->FightCanvas->activeSelf());
     EXPECT_TRUE(w.playerFight->enabledAt.empty());
     EXPECT_EQ(w.world.faultCount(), 0);
+}
+
+// The finish line reaches the registered collector as a direct call would, enabled or not; only the
+// registered one answers.
+TEST(FinalBatteries, TheRegisteredCollectorAnswersAlsoWhileDisabled) {
+    FinaleWorld w;
+    w.Gathered(2);
+    w.collector->SetEnabled(false);
+    game_events::FinalBatteriesDue.Raise();
+    EXPECT_EQ(w.collector->LastBattriesCount, 2);
+    w.RunUntil(w.world.time.unscaledTime, 1, [] {});
+    EXPECT_EQ(w.collector->i, 3);
+    EXPECT_TRUE(w.collector->CollectedItems.empty());
 }
 
 TEST(FinalBatteries, OnlyTheRegisteredCollectorAnswers) {
