@@ -110,6 +110,8 @@ TEST(ShippedLevels, TheRoughPlayersWinsFallFromLevelOneToLevelEight) {
     EXPECT_LE(percent(kLevels), 80) << table.str();
     for (int level = 2; level <= kLevels; ++level)
         EXPECT_LE(percent(level) - percent(level - 1), 10) << "level " << level << ";" << table.str();
+}
+
 // The finale events of a shipped level as the collecting autopilot plays it: each phase once where it
 // happens once, in the order the ending plays it. A duel level opens its car exactly once.
 TEST(ShippedLevels, FinaleEventsFollowTheEndingOnce) {
