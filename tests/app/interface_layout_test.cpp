@@ -7,7 +7,8 @@
 // Layers that belong together are told apart by structure alone: an element is not compared with its
 // ancestors or descendants (a label inside its button, a fill inside its bar, a panel's parts inside the
 // panel), and an element without a layout rectangle of its own fills its parent and is part of it when
-// the parent is itself a visible element (a bar's fill and label).
+// the parent is itself a visible element (a bar's fill and label). An element that covers the whole
+// screen (a flash of colour over everything) is a wash, not a place on the screen: everything lies under it.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -70,12 +71,15 @@ struct Findings {
 };
 
 /// The overlaps of the visible elements as laid out now.
-void CheckLayout(const Ui& ui, const std::string& moment, double t, Findings& out) {
+void CheckLayout(const Ui& ui, int width, int height, const std::string& moment, double t, Findings& out) {
     ui.Layout();
     std::vector<const UiElement*> shown;
     std::map<const GameObject*, const UiElement*> byObject;
     for (const UiElement& e : ui.elements()) {
         if (!Visible(e)) continue;
+        const bool wash = e.rect.min.x <= 0 && e.rect.min.y <= 0 && e.rect.max.x >= float(width) &&
+                          e.rect.max.y >= float(height);
+        if (wash) continue;
         byObject[e.object] = &e;
     }
     // A visible element without a rectangle of its own, inside a visible parent, is a layer of it.
@@ -127,7 +131,8 @@ Findings Play(int scene, const std::string& pilot, int width, int height,
         const std::string moment = Moment();
         const bool panel = moment == "win" || moment == "lose";
         if (panel && !panelSince) panelSince = t;
-        if (panel || run->world().time.frameCount % kCheckEveryFrames == 0) CheckLayout(ui, moment, t, found);
+        if (panel || run->world().time.frameCount % kCheckEveryFrames == 0)
+            CheckLayout(ui, width, height, moment, t, found);
         if (panelSince && t > *panelSince + kPanelWatchSeconds) break;
     }
     return found;
