@@ -12,8 +12,12 @@
 #include "platform/render/gl_renderer.h"
 
 #if defined(__EMSCRIPTEN__)
-#include "app/page_report.h"
 #include <emscripten/emscripten.h>
+
+#include <string>
+
+#include "app/page_report.h"
+#include "game/game_view.h"
 #endif
 
 namespace sinkhole::app {
@@ -46,19 +50,23 @@ struct WindowSession {
 
 #if defined(__EMSCRIPTEN__)
 
+// The session the page plays, for the page's look at the game (sinkhole_page_state).
+WindowSession* playing = nullptr;
+
 // The browser calls the frame once per animation frame; the session outlives PlayInWindow, whose
 // caller never sees it return (the page plays until the tab closes or the run ends).
-void PageFrame(void* data) {
-    auto* session = static_cast<WindowSession*>(data);
-    if (session->loop.Frame()) return;
+void PageFrame(void*) {
+    if (playing->loop.Frame()) return;
     emscripten_cancel_main_loop();
-    session->End();
-    if (session->options.report) PublishReport(*session->options.report);
-    delete session;
+    playing->End();
+    if (playing->options.report) PublishReport(*playing->options.report);
+    delete playing;
+    playing = nullptr;
 }
 
 int PlayFrames(std::unique_ptr<WindowSession> session) {
-    emscripten_set_main_loop_arg(PageFrame, session.release(), 0, true);
+    playing = session.release();
+    emscripten_set_main_loop_arg(PageFrame, nullptr, 0, true);
     return 0; // not reached: the call above hands the thread to the browser
 }
 
@@ -102,3 +110,24 @@ int PlayInWindow(const RunOptions& options, std::ostream& out, std::ostream& err
 }
 
 } // namespace sinkhole::app
+
+#if defined(__EMSCRIPTEN__)
+/// The page's look at the game while it plays, for its tests and tools: the report so far, whether the
+/// round has started, and the runner's sideways offset (null before a runner exists). "null" once the
+/// run has ended. The text lives until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* sinkhole_page_state() {
+    using namespace sinkhole;
+    static std::string text;
+    if (!app::playing) return "null";
+    const World& world = app::playing->run->world();
+    const game_view::Level level = game_view::ReadLevel(world);
+    const std::optional<game_view::Runner> runner = game_view::ReadRunner(world);
+    text = "{\"report\":" + app::playing->run->ReportSoFar() +
+           ",\"round_started\":" + (level.roundStarted ? "true" : "false") + ",\"panel\":" +
+           (level.winPanelUp    ? "\"win\""
+            : level.losePanelUp ? "\"lose\""
+                                : "null") +
+           ",\"runner_offset\":" + (runner ? std::to_string(runner->offset) : "null") + "}";
+    return text.c_str();
+}
+#endif
