@@ -51,8 +51,8 @@ web: web-deps
 	@$(WEB_ENV) cmake --build --preset web -j $(JOBS)
 
 ## web-test: the wasm runner plays levels 1-8 as the native level table says, reports compared with native
-web-test: web build-release
-	scripts/web-level-table --native build/release/src/app/sinkhole
+web-test: web build-dev
+	scripts/web-level-table --native build/dev/src/app/sinkhole --require-equal
 
 ## web-bench: x real time per level, the wasm runner beside the native one
 web-bench: web build-release
