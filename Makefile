@@ -2,7 +2,8 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: all deps play test asan-test build-dev build-release build-asan format check clean
+.PHONY: all deps play test asan-test build-dev build-release build-asan format check clean \
+        web-deps web web-test web-bench
 
 all: build-dev
 
@@ -36,6 +37,26 @@ asan-test: build-asan
 ## check: validate the shipped content
 check: build-dev
 	./build/dev/src/app/sinkhole check
+
+## web: build/web/ with emscripten: the node runner sinkhole-run.js, the packed content, the page
+# The libraries (Debian's sources built with emcc) are built once into a cache outside the checkout;
+# see scripts/build-web-deps and docs/web.md.
+WEB_ENV = NODE_PATH=/usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
+web-deps:
+	@scripts/install-deps web
+	@scripts/build-web-deps >/dev/null
+
+web: web-deps
+	@SINKHOLE_WEB_DEPS="$$(scripts/build-web-deps --prefix)" $(WEB_ENV) cmake --preset web >/dev/null
+	@$(WEB_ENV) cmake --build --preset web -j $(JOBS)
+
+## web-test: the wasm runner plays levels 1-8 as the native level table says, reports compared with native
+web-test: web build-dev
+	scripts/web-level-table --native build/dev/src/app/sinkhole --require-equal
+
+## web-bench: x real time per level, the wasm runner beside the native one
+web-bench: web build-release
+	scripts/web-bench --native build/release/src/app/sinkhole
 
 format:
 	@find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

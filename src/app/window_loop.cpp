@@ -77,7 +77,7 @@ WindowLoop::WindowLoop(const RunOptions& options, std::ostream& out, std::ostrea
                        render::GlWindow& window, render::GlRenderer& renderer, Run& run)
     : options_(options), out_(out), err_(err), window_(window), renderer_(renderer), run_(run),
       world_(run.world()), input_(world_.Get<Input>()), replaying_(run.replaying()) {
-    InstallMixerSound(world_, std::filesystem::path(SINKHOLE_SOURCE_ASSETS) / "sounds.json", err);
+    InstallMixerSound(world_, DefaultAssetsDir() / "sounds.json", err);
     // A replay brings its input, its screen size and its pace; the window only shows it.
     if (!replaying_) input_.AddSource(sdlInput_);
     window_.FitToPage();

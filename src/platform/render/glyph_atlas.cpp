@@ -136,7 +136,11 @@ Result<std::filesystem::path> FindFont(const std::filesystem::path& preferred) {
         return Fail("font '" + preferred.string() + "' is not a file");
     }
     std::optional<std::filesystem::path> found;
-#if !defined(__EMSCRIPTEN__) // the page packs the font at the package's path below
+#if defined(__EMSCRIPTEN__)
+    // Where the page's packed content puts the font (web/CMakeLists.txt, SINKHOLE_PACKED_FONT).
+    if (std::filesystem::is_regular_file("/sinkhole/fonts/DejaVuSans-Bold.ttf"))
+        found = "/sinkhole/fonts/DejaVuSans-Bold.ttf";
+#else
     if (FcInit()) {
         FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans:style=Bold"));
         FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
