@@ -39,6 +39,9 @@ class Browser:
         self.console = []  # (level, text) of every console message and uncaught exception
         for domain in ("Page", "Runtime", "Log"):
             self.call(domain + ".enable")
+        # The window's size includes the browser's own parts even when headless: the page's is set.
+        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
+                  mobile=False)
 
     def _port(self):
         marker = os.path.join(self.profile, "DevToolsActivePort")
