@@ -54,14 +54,13 @@ struct WindowSession {
 WindowSession* playing = nullptr;
 
 // The browser calls the frame once per animation frame; the session outlives PlayInWindow, whose
-// caller never sees it return (the page plays until the tab closes or the run ends).
+// caller never sees it return (the page plays until the tab closes or the run ends). A run that ends
+// keeps its window and context, so that the page goes on showing its last frame beside the report.
 void PageFrame(void*) {
     if (playing->loop.Frame()) return;
     emscripten_cancel_main_loop();
     playing->End();
     if (playing->options.report) PublishReport(*playing->options.report);
-    delete playing;
-    playing = nullptr;
 }
 
 int PlayFrames(std::unique_ptr<WindowSession> session) {
@@ -113,8 +112,8 @@ int PlayInWindow(const RunOptions& options, std::ostream& out, std::ostream& err
 
 #if defined(__EMSCRIPTEN__)
 /// The page's look at the game while it plays, for its tests and tools: the report so far, whether the
-/// round has started, and the runner's sideways offset (null before a runner exists). "null" once the
-/// run has ended. The text lives until the next call.
+/// round has started, and the runner's sideways offset (null before a runner exists); once the run
+/// has ended, as it was at the end. The text lives until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* sinkhole_page_state() {
     using namespace sinkhole;
     static std::string text;

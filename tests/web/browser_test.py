@@ -27,7 +27,7 @@ WEB_DIR, SINKHOLE = None, None
 WIDTH, HEIGHT = 540, 960
 # Mean SSIM (greyscale, 4 x 4 blocks, 8 x 8 windows) of the page's first second of level 2 against
 # the native shot of it: the same scene, camera and interface drawn by two OpenGL implementations.
-SSIM_THRESHOLD = 0.85
+SSIM_THRESHOLD = 0.90
 STATE = "window.sinkholeState && sinkholeState()"
 
 
