@@ -34,12 +34,13 @@ set(BULLET_INCLUDE_DIRS "${_deps}/include/bullet")
 set(BULLET_LIBRARIES "${_deps}/lib/libBulletDynamics.a" "${_deps}/lib/libBulletCollision.a"
                      "${_deps}/lib/libLinearMath.a")
 
-# The game's faults are C++ exceptions caught at the component boundary, so catching is on (emscripten
-# 3.1.6 in Debian ships libc++ built for JavaScript-based exceptions; see docs/web.md). Float
-# contraction is off, as on the native x86-64 build (no FMA there), so the arithmetic is the same.
-target_compile_options(sinkhole_options INTERFACE -fexceptions -ffp-contract=off
+# The game's faults are C++ exceptions caught at the component boundary, so catching is on: as wasm's
+# own exceptions (Debian's emscripten ships libc++ built for them, the `-except` variants), which node
+# 20 and every current browser run, smaller than emscripten's JavaScript-based ones. Float contraction
+# is off, as on the native x86-64 build (which has no FMA), so the arithmetic is the same.
+target_compile_options(sinkhole_options INTERFACE -fwasm-exceptions -ffp-contract=off
                        -Wno-deprecated-experimental-coroutine) # clang 14 finds the TS names in std::experimental
-target_link_options(sinkhole_options INTERFACE -fexceptions -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
+target_link_options(sinkhole_options INTERFACE -fwasm-exceptions -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
                     -sTOTAL_STACK=8MB)
 
 # The page's and the runner's common output folder.

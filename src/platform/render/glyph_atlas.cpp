@@ -1,10 +1,10 @@
 // Baking a font into an atlas with stb_truetype, and laying text out with its metrics.
 #include "platform/render/glyph_atlas.h"
 
-#include <stb/stb_truetype.h>
-#if !defined(__EMSCRIPTEN__)
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
 #endif
+#include <stb/stb_truetype.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -136,10 +136,9 @@ Result<std::filesystem::path> FindFont(const std::filesystem::path& preferred) {
         return Fail("font '" + preferred.string() + "' is not a file");
     }
     std::optional<std::filesystem::path> found;
-#if defined(__EMSCRIPTEN__)
-    // Where the page's packed content puts the font (web/CMakeLists.txt, SINKHOLE_PACKED_FONT).
-    if (std::filesystem::is_regular_file("/sinkhole/fonts/DejaVuSans-Bold.ttf"))
-        found = "/sinkhole/fonts/DejaVuSans-Bold.ttf";
+#ifdef __EMSCRIPTEN__
+    // The web page has no fontconfig: its font is packed with the content (web/CMakeLists.txt).
+    if (std::filesystem::is_regular_file(kPackedFontPath)) found = std::filesystem::path(kPackedFontPath);
 #else
     if (FcInit()) {
         FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans:style=Bold"));
