@@ -20,7 +20,9 @@ import threading
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "web"))
 import cdp  # noqa: E402
 
-PAGE_FILES = ("index.html", "index.js", "index.wasm", "index.data", "manifest.webmanifest", "icon.svg")
+# What a browser fetches to play (the node runner, sinkhole-run.js, is not part of the page).
+PAGE_FILES = ("index.html", "index.js", "index.wasm", "sinkhole-content.js", "sinkhole-content.data",
+              "manifest.webmanifest", "icon.svg")
 # Counts the page's animation frames and keeps their spacing, from the first frame after the start.
 FRAME_CLOCK = """
 window.benchFrames = [];
