@@ -6,8 +6,8 @@
 Serves WEB_DIR on a free localhost port, opens the page in a browser of its own (own profile, own
 debugging port) at 540 x 960 CSS pixels, and checks what a player would: the page loads cleanly, a tap
 starts the level, a drag steers, the autopilot wins level 1 and its NEXT stores level 2, a reload
-resumes there with the coins kept, the page draws level 2 as the native renderer does, and a touch
-on a power-up offer does not start the round.
+resumes there with the coins kept, the page draws level 2 as the native renderer does, a touch on a
+power-up offer does not start the round, and F9's sound switch is kept across a reload.
 """
 import functools
 import http.server
@@ -121,6 +121,19 @@ class PageTest(unittest.TestCase):
         resumed = self.state()["report"]
         self.assertEqual(resumed["level"], 2)
         self.assertEqual(resumed["coins"], report["coins"])
+        self.assertNoConsoleError()
+
+    def test_f9_switches_the_sound_off_and_the_setting_outlives_a_reload(self):
+        settings = "JSON.parse(FS.readFile('/data/settings.json', {encoding: 'utf8'}))"
+        self.open("?data=fresh")
+        self.wait_for_level(1)
+        self.browser.key("F9", 120)
+        self.browser.wait_for("(() => { try { return %s.sound === false; } catch (e) { return false; } })()" % settings,
+                              10, "settings.json to say the sound is off")
+        self.browser.pump(0.5)  # the write-through to IndexedDB is asynchronous
+        self.open("")
+        self.wait_for_level(1)
+        self.assertIs(self.browser.evaluate(settings)["sound"], False)
         self.assertNoConsoleError()
 
     def test_the_page_draws_level_2_as_the_native_renderer_does(self):

@@ -137,6 +137,12 @@ class Browser:
         points = [] if kind == "End" else [{"x": x, "y": y, "id": 1, "radiusX": 4, "radiusY": 4, "force": 1}]
         self.call("Input.dispatchTouchEvent", type="touch" + kind, touchPoints=points)
 
+    def key(self, name, key_code):
+        """A key pressed and released: name as the DOM names it ("F9"), key_code its Windows code."""
+        for kind in ("rawKeyDown", "keyUp"):
+            self.call("Input.dispatchKeyEvent", type=kind, key=name, code=name, windowsVirtualKeyCode=key_code,
+                      nativeVirtualKeyCode=key_code)
+
     def screenshot_png(self):
         import base64
         return base64.b64decode(self.call("Page.captureScreenshot", format="png")["data"])
