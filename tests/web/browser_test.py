@@ -73,30 +73,35 @@ class PageTest(unittest.TestCase):
         self.browser.pump(0.2)
         self.assertEqual(self.browser.errors(), [])
 
-    def tap(self, fx, fy_from_top):
-        self.browser.touch("Start", fx * WIDTH, fy_from_top * HEIGHT)
+    def tap(self, fx, fy_from_top, press=None):
+        press = press or self.browser.touch
+        press("Start", fx * WIDTH, fy_from_top * HEIGHT)
         self.browser.pump(0.1)
-        self.browser.touch("End", fx * WIDTH, fy_from_top * HEIGHT)
+        press("End", fx * WIDTH, fy_from_top * HEIGHT)
 
     def test_a_tap_starts_level_1_and_a_drag_steers_the_runner(self):
-        self.open("?data=fresh")
-        self.wait_for_level(1)
-        self.assertFalse(self.state()["round_started"])
-        self.tap(0.5, 0.45)
-        self.browser.wait_for("(s => s && s.round_started)(%s)" % STATE, 10, "the round to start")
-        before = self.state()["runner_offset"]
-        for side in (1, -1):
-            self.browser.touch("Start", WIDTH / 2, HEIGHT / 2)
-            for step in range(1, 16):
-                self.browser.touch("Move", WIDTH / 2 + side * step * 12, HEIGHT / 2)
-                self.browser.pump(1 / 30)
-            self.browser.touch("End", WIDTH / 2 + side * 180, HEIGHT / 2)
-            self.browser.pump(0.2)
-            after = self.state()["runner_offset"]
-            self.assertGreater(side * (after - before), 0.3, "a drag to the %s moves the runner that way" %
-                               ("right" if side > 0 else "left"))
-            before = after
-        self.assertNoConsoleError()
+        # A finger and the mouse are one pointer to the game: the same tap and drags with each.
+        for device in ("touch", "mouse"):
+            with self.subTest(device=device):
+                press = getattr(self.browser, device)
+                self.open("?data=fresh")
+                self.wait_for_level(1)
+                self.assertFalse(self.state()["round_started"])
+                self.tap(0.5, 0.45, press)
+                self.browser.wait_for("(s => s && s.round_started)(%s)" % STATE, 10, "the round to start")
+                before = self.state()["runner_offset"]
+                for side in (1, -1):
+                    press("Start", WIDTH / 2, HEIGHT / 2)
+                    for step in range(1, 16):
+                        press("Move", WIDTH / 2 + side * step * 12, HEIGHT / 2)
+                        self.browser.pump(1 / 30)
+                    press("End", WIDTH / 2 + side * 180, HEIGHT / 2)
+                    self.browser.pump(0.2)
+                    after = self.state()["runner_offset"]
+                    self.assertGreater(side * (after - before), 0.3, "a drag to the %s moves the runner that way"
+                                       % ("right" if side > 0 else "left"))
+                    before = after
+                self.assertNoConsoleError()
 
     def test_a_touch_on_a_power_up_offer_does_not_start_the_round(self):
         self.open("?data=fresh")

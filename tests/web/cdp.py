@@ -137,6 +137,12 @@ class Browser:
         points = [] if kind == "End" else [{"x": x, "y": y, "id": 1, "radiusX": 4, "radiusY": 4, "force": 1}]
         self.call("Input.dispatchTouchEvent", type="touch" + kind, touchPoints=points)
 
+    def mouse(self, kind, x, y):
+        """The left button at (x, y) in CSS pixels; kind: Start (press), Move, End (release)."""
+        kinds = {"Start": "mousePressed", "Move": "mouseMoved", "End": "mouseReleased"}
+        self.call("Input.dispatchMouseEvent", type=kinds[kind], x=x, y=y, button="left",
+                  buttons=0 if kind == "End" else 1, clickCount=1)
+
     def key(self, name, key_code):
         """A key pressed and released: name as the DOM names it ("F9"), key_code its Windows code."""
         for kind in ("rawKeyDown", "keyUp"):
