@@ -58,7 +58,7 @@ template <class T> int ShortestDigits(T value, std::string& digits, int& exponen
 }
 
 // As std::to_chars(first, last, value): fixed or scientific, whichever is shorter (fixed on a tie),
-// with the shortest digits that read back.
+// with the shortest digits that read back (a whole number in fixed notation exactly).
 template <class T> std::to_chars_result ToCharsC(char* first, char* last, T value) {
     std::string out;
     if (std::signbit(value)) out.push_back('-');
@@ -79,8 +79,13 @@ template <class T> std::to_chars_result ToCharsC(char* first, char* last, T valu
         std::snprintf(e, sizeof e, "e%c%02d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
         scientific += e;
         std::string fixed;
-        if (exponent >= n - 1)
-            fixed = digits + std::string(static_cast<size_t>(exponent - (n - 1)), '0');
+        if (exponent >= n - 1) {
+            // A whole number in fixed notation is written exactly, as to_chars does (not the shortest
+            // digits padded with zeros); printf's %.0f is exact.
+            char whole[64];
+            std::snprintf(whole, sizeof whole, "%.0f", std::fabs(static_cast<double>(value)));
+            fixed = whole;
+        }
         else if (exponent >= 0)
             fixed = digits.substr(0, static_cast<size_t>(exponent + 1)) + "." + digits.substr(static_cast<size_t>(exponent + 1));
         else
