@@ -7,7 +7,8 @@ Serves WEB_DIR on a free localhost port, opens the page in a browser of its own 
 debugging port) at 540 x 960 CSS pixels, and checks what a player would: the page loads cleanly, a tap
 starts the level, a drag steers, the autopilot wins level 1 and its NEXT stores level 2, a reload
 resumes there with the coins kept, the page draws level 2 as the native renderer does, a touch on a
-power-up offer does not start the round, and F9's sound switch is kept across a reload.
+power-up offer does not start the round, F9's sound switch is kept across a reload, and a store that
+does not open is set aside and said.
 """
 import functools
 import http.server
@@ -139,6 +140,21 @@ class PageTest(unittest.TestCase):
         self.open("")
         self.wait_for_level(1)
         self.assertIs(self.browser.evaluate(settings)["sound"], False)
+        self.assertNoConsoleError()
+
+    def test_a_store_that_does_not_open_is_set_aside_and_said_on_the_page(self):
+        self.open("?data=fresh")
+        self.wait_for_level(1)
+        self.browser.evaluate("""FS.writeFile('/data/store.db', 'not a database');
+            for (const f of ['/data/store.db-wal', '/data/store.db-shm']) try { FS.unlink(f); } catch (e) {}
+            Module.syncDataFolder();""")
+        self.browser.pump(0.5)
+        self.open("")
+        self.wait_for_level(1)
+        notice = self.browser.evaluate("document.getElementById('notice').textContent")
+        self.assertIn("/data/store.db is unreadable", notice)
+        self.assertIn("kept it as /data/store.unreadable-1.db", notice)
+        self.assertIn("store.unreadable-1.db", self.browser.evaluate("FS.readdir('/data')"))
         self.assertNoConsoleError()
 
     def test_the_page_draws_level_2_as_the_native_renderer_does(self):
