@@ -53,6 +53,12 @@ struct WindowSession {
 // The session the page plays, for the page's look at the game (sinkhole_page_state).
 WindowSession* playing = nullptr;
 
+// The page shows the report of a run given --report (the URL's until or seconds) once it is written:
+// at the run's end, or when it could not start.
+void ShowReport(const RunOptions& options) {
+    if (options.report) PublishReport(*options.report);
+}
+
 // The browser calls the frame once per animation frame; the session outlives PlayInWindow, whose
 // caller never sees it return (the page plays until the tab closes or the run ends). A run that ends
 // keeps its window and context, so that the page goes on showing its last frame beside the report.
@@ -60,7 +66,7 @@ void PageFrame(void*) {
     if (playing->loop.Frame()) return;
     emscripten_cancel_main_loop();
     playing->End();
-    if (playing->options.report) PublishReport(*playing->options.report);
+    ShowReport(playing->options);
 }
 
 int PlayFrames(std::unique_ptr<WindowSession> session) {
@@ -70,6 +76,9 @@ int PlayFrames(std::unique_ptr<WindowSession> session) {
 }
 
 #else
+
+// A window's report is its file alone.
+void ShowReport(const RunOptions&) {}
 
 int PlayFrames(std::unique_ptr<WindowSession> session) {
     while (session->loop.Frame())
@@ -102,7 +111,10 @@ int PlayInWindow(const RunOptions& options, std::ostream& out, std::ostream& err
         err << "sinkhole: " << renderer->fontProblem() << " (texts are not drawn)\n";
 
     auto started = Run::Start(options, err);
-    if (!started) return started.error();
+    if (!started) {
+        ShowReport(options);
+        return started.error();
+    }
     std::unique_ptr<Run> run = std::move(started).value();
     return PlayFrames(std::make_unique<WindowSession>(options, out, err, std::move(window),
                                                       std::move(renderer), std::move(run)));

@@ -19,6 +19,7 @@ import sys
 import tempfile
 import threading
 import unittest
+import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
@@ -141,6 +142,23 @@ class PageTest(unittest.TestCase):
         self.wait_for_level(1)
         self.assertIs(self.browser.evaluate(settings)["sound"], False)
         self.assertNoConsoleError()
+
+    def test_an_input_script_given_by_url_plays_as_on_the_desktop(self):
+        script = "data:text/plain," + urllib.parse.quote("# a tap a second in\n1 tap 0.5 0.55\n")
+        script = urllib.parse.quote(script, safe="")
+        self.open("?data=fresh&scene=1&seconds=3&input=" + script)
+        report = self.wait_for_report()
+        self.assertEqual(report["scene"], 1)
+        self.assertTrue(self.state()["round_started"], "the script's tap started the round")
+        self.assertNoConsoleError()
+
+    def test_a_malformed_input_script_ends_the_run_with_its_report_and_the_line_named(self):
+        script = urllib.parse.quote("data:text/plain," + urllib.parse.quote("1 tap 0.5\n"), safe="")
+        self.open("?data=fresh&scene=1&seconds=3&input=" + script)
+        report = self.wait_for_report()
+        self.assertEqual(report["frames"], 0)
+        notice = self.browser.evaluate("document.getElementById('notice').textContent")
+        self.assertIn("/input/script.txt:1:", notice, "the page says which line of the script is wrong")
 
     def test_a_store_that_does_not_open_is_set_aside_and_said_on_the_page(self):
         self.open("?data=fresh")
