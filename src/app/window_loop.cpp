@@ -93,7 +93,9 @@ bool WindowLoop::Frame() {
     if (!HandleEvents()) return false;
     const double real = std::chrono::duration<double>(frameStart_ - last_).count();
     last_ = frameStart_;
-    const bool paused = !replaying_ && focusedOnce_ && (!focused_ || minimised_);
+    // Focus counts only once the window has had it (a window system may never give it); a minimised
+    // window or a hidden tab is away whether or not it ever had focus.
+    const bool paused = !replaying_ && (minimised_ || (focusedOnce_ && !focused_));
     draw_ = !minimised_;
     const bool more = run_.Step(paused ? 0.0f : static_cast<float>(real));
     if (!more && draw_) WriteLastFrame();

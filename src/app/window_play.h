@@ -12,11 +12,12 @@ inline constexpr int kNoWindow = -1;
 
 /// Opens a resizable window of options.width x options.height and plays until the window is closed
 /// or the run stops (`--seconds`, `--until`). Frames run on the real clock, paced to the game's target
-/// frame rate; while the window is minimised or unfocused (after it first had focus) frames of 0 s
-/// keep it drawn but the game still. Keys of the window itself: F11 full screen, F3 the debug overlay,
-/// F5 reloads the level from the content files, F9 and F10 switch sound and music (kept in the
-/// settings file). With `--watch` the content is looked at four times a second and the level reloads
-/// when a file changed; content that does not load is shown over the game until it is mended. With
+/// frame rate; while the window is unfocused (after it first had focus) frames of 0 s keep it drawn but
+/// the game still, and while it is minimised (on the web: the tab hidden) the game is still and not drawn.
+/// Keys of the window itself: F11 full screen, F3 the debug overlay, F5 reloads the level from the content
+/// files, F9 and F10 switch sound and music (kept in the settings file). With `--watch` the content is looked
+/// at four times a second and the level reloads when a file changed; content that does not load is shown over
+/// the game until it is mended. With
 /// `--replay` the window shows the recorded session at its recorded pace and takes no input. Returns
 /// the run's exit status, or `kNoWindow` before anything ran.
 int PlayInWindow(const RunOptions& options, std::ostream& out, std::ostream& err);

@@ -160,6 +160,32 @@ class PageTest(unittest.TestCase):
         notice = self.browser.evaluate("document.getElementById('notice').textContent")
         self.assertIn("/input/script.txt:1:", notice, "the page says which line of the script is wrong")
 
+    def test_a_hidden_tab_pauses_the_game_and_the_time_away_is_not_game_time(self):
+        # The page's own visibility, as the browser reports it when the tab goes to the background
+        # (a headless tab is never hidden by itself).
+        hide = """(hidden => {
+            Object.defineProperty(document, 'hidden', {configurable: true, get: () => hidden});
+            Object.defineProperty(document, 'visibilityState', {configurable: true,
+                                  get: () => hidden ? 'hidden' : 'visible'});
+            document.dispatchEvent(new Event('visibilitychange'));
+        })(%s)"""
+        game_seconds = "sinkholeState().report.game_seconds"
+        self.open("?data=fresh")
+        self.wait_for_level(1)
+        self.tap(0.5, 0.45)
+        self.browser.wait_for("(s => s && s.round_started)(%s)" % STATE, 10, "the round to start")
+        self.browser.evaluate(hide % "true")
+        self.browser.pump(0.3)
+        hidden_at = self.browser.evaluate(game_seconds)
+        self.browser.pump(1.5)
+        self.assertAlmostEqual(self.browser.evaluate(game_seconds), hidden_at, delta=0.05)
+        self.browser.evaluate(hide % "false")
+        self.browser.pump(1.0)
+        resumed = self.browser.evaluate(game_seconds) - hidden_at
+        self.assertGreater(resumed, 0.5, "the game runs again once the tab shows")
+        self.assertLess(resumed, 1.4, "the 1.5 s away did not count")
+        self.assertNoConsoleError()
+
     def test_a_store_that_does_not_open_is_set_aside_and_said_on_the_page(self):
         self.open("?data=fresh")
         self.wait_for_level(1)
