@@ -53,7 +53,7 @@ int CheckCommand(const std::filesystem::path& levels, const std::vector<std::str
     // The clip names that scenes may use are those the game loads, so check refuses what would not play.
     World scratch;
     Audio& audio = InstallAudio(scratch);
-    const std::string clipFile = (std::filesystem::path(SINKHOLE_SOURCE_ASSETS) / "sounds.json").string();
+    const std::string clipFile = (DefaultAssetsDir() / "sounds.json").string();
     if (const Result<Done> clips = LoadClipFile(audio, clipFile); !clips) {
         out << clips.error() << '\n';
         err << "1 problem\n";

@@ -58,8 +58,26 @@ std::filesystem::path DefaultDataDir() {
     return std::filesystem::current_path() / "sinkhole-data";
 }
 
+namespace {
+// A web build's page has its content packed under fixed folders; the node runner (and every native
+// build) reads the source tree's.
+std::filesystem::path PackedOr(const char* packed, const char* source) {
+#ifdef __EMSCRIPTEN__
+    std::error_code ec;
+    if (std::filesystem::is_directory(packed, ec)) return packed;
+#else
+    (void)packed;
+#endif
+    return source;
+}
+} // namespace
+
 std::filesystem::path DefaultLevelsDir() {
-    return SINKHOLE_SOURCE_LEVELS;
+    return PackedOr(kPackedLevels, SINKHOLE_SOURCE_LEVELS);
+}
+
+std::filesystem::path DefaultAssetsDir() {
+    return PackedOr(kPackedAssets, SINKHOLE_SOURCE_ASSETS);
 }
 
 } // namespace sinkhole::app

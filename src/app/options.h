@@ -45,7 +45,13 @@ std::optional<std::pair<int, int>> ParseSize(const std::string& text);
 Result<std::vector<UntilCondition>> ParseUntil(const std::string& text);
 /// `$XDG_DATA_HOME/sinkhole`, else `~/.local/share/sinkhole`.
 std::filesystem::path DefaultDataDir();
-/// The source tree's `levels/` folder, where the binary was built from.
+/// Where the web page's packed content lies in emscripten's file system (the `.data` file's folders).
+inline constexpr const char* kPackedLevels = "/sinkhole/levels";
+inline constexpr const char* kPackedAssets = "/sinkhole/assets";
+/// The source tree's `levels/` folder, where the binary was built from; in a web build, the packed
+/// folder when there is one (the page), else the source tree (the node runner sees the host's files).
 std::filesystem::path DefaultLevelsDir();
+/// The source tree's `assets/` folder (the sound recipes, the font of the web page), or as above.
+std::filesystem::path DefaultAssetsDir();
 
 } // namespace sinkhole::app

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/audio/audio.h"
+#include "platform/core/std_compat.h"
 #include "platform/core/words.h"
 #include "platform/core/world.h"
 
@@ -43,7 +44,7 @@ const Word* WordOf(Kind kind) {
 
 /// A float written so it reads back to the same bits (the shortest such text).
 int WriteFloat(char* at, size_t room, float v) {
-    const auto r = std::to_chars(at, at + room, v);
+    const auto r = ToChars(at, at + room, v);
     return static_cast<int>(r.ptr - at);
 }
 
@@ -58,7 +59,7 @@ struct LineError {
 
 template <class T> T Number(std::string_view word, const char* what) {
     T v{};
-    const auto [p, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+    const auto [p, ec] = FromChars(word.data(), word.data() + word.size(), v);
     if (ec != std::errc() || p != word.data() + word.size())
         throw LineError{std::string("expected ") + what + ", got '" + std::string(word) + "'"};
     if constexpr (std::is_floating_point_v<T>)

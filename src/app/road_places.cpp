@@ -1,8 +1,8 @@
 #include "app/road_places.h"
 
-#include <bit>
 #include <cmath>
 
+#include "platform/core/std_compat.h"
 #include "platform/track/track.h"
 
 namespace sinkhole::app {
@@ -16,17 +16,17 @@ constexpr size_t kEntries = 4096;
 constexpr float kProjectionReach = 8;
 
 size_t HashOf(Vec3 p) {
-    const uint64_t x = std::bit_cast<uint32_t>(p.x), y = std::bit_cast<uint32_t>(p.y),
-                   z = std::bit_cast<uint32_t>(p.z);
+    const uint64_t x = BitCast<uint32_t>(p.x), y = BitCast<uint32_t>(p.y),
+                   z = BitCast<uint32_t>(p.z);
     const uint64_t h =
         (x * 0x9E3779B97F4A7C15ull) ^ (y * 0xC2B2AE3D27D4EB4Full) ^ (z * 0x165667B19E3779F9ull);
     return static_cast<size_t>(h ^ (h >> 29));
 }
 
 bool SameBits(Vec3 a, Vec3 b) {
-    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
-           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
-           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+    return BitCast<uint32_t>(a.x) == BitCast<uint32_t>(b.x) &&
+           BitCast<uint32_t>(a.y) == BitCast<uint32_t>(b.y) &&
+           BitCast<uint32_t>(a.z) == BitCast<uint32_t>(b.z);
 }
 } // namespace
 

@@ -301,6 +301,10 @@ void Run::PrintNewResults(std::ostream& out) {
     }
 }
 
+std::string Run::ReportSoFar() const {
+    return BuildReport(options_, session_.get(), watch_.get(), WallNow() - wallStart_).dump();
+}
+
 int Run::Finish(std::ostream& err) {
     World& world = session_->world();
     if (eventFile_) eventFile_->Flush();

@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/event_file.h"
 #include "app/options.h"
@@ -37,6 +38,8 @@ public:
     bool Step(std::optional<float> seconds = std::nullopt);
     /// Writes the report and gives the exit status.
     int Finish(std::ostream& err);
+    /// The report as it would be written now, as one line of JSON (the page shows it while it plays).
+    std::string ReportSoFar() const;
 
     Session& session() { return *session_; }
     World& world() { return session_->world(); }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/options.h"
 #include "platform/core/reflect.h"
 #include "platform/core/result.h"
 #include "platform/core/world.h"
@@ -26,8 +27,8 @@ struct SessionConfig {
     int height = 960;
     uint64_t seed = 1;
     bool headless = true;
-    /// The sound recipes (`sounds.json`): the source tree's `assets/`.
-    std::filesystem::path assets = SINKHOLE_SOURCE_ASSETS;
+    /// The sound recipes (`sounds.json`): the source tree's `assets/` (see DefaultAssetsDir).
+    std::filesystem::path assets = DefaultAssetsDir();
     /// When set, used in place of the data folder's store and settings file (a replay brings both).
     std::shared_ptr<Store> store;
     std::shared_ptr<const Settings> settings;

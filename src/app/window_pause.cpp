@@ -13,6 +13,7 @@ WindowPause::Verdict WindowPause::Handle(const SDL_Event& e) {
             if (focusedOnce_) Pause();
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: // a browser tab put in the background
             Pause();
             break;
         case SDL_WINDOWEVENT_EXPOSED:
@@ -28,7 +29,11 @@ WindowPause::Verdict WindowPause::Handle(const SDL_Event& e) {
     case SDL_KEYDOWN:
         if (e.key.keysym.sym == SDLK_ESCAPE) {
             if (e.key.repeat) return Verdict::Kept;
+#ifndef __EMSCRIPTEN__
             if (paused_) return Verdict::Quit;
+#else
+            if (paused_) return Verdict::Kept; // a page does not close its own tab
+#endif
             Pause();
             return Verdict::Kept;
         }
@@ -60,8 +65,12 @@ bool WindowPause::TakeRedraw() {
 }
 
 const std::vector<std::string>& WindowPause::CardLines() {
+#ifndef __EMSCRIPTEN__
     static const std::vector<std::string> lines = {"PAUSED", "TAP OR PRESS A KEY TO GO ON",
                                                    "ESC AGAIN TO QUIT"};
+#else
+    static const std::vector<std::string> lines = {"PAUSED", "TAP OR PRESS A KEY TO GO ON"};
+#endif
     return lines;
 }
 

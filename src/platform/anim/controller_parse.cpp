@@ -87,7 +87,9 @@ void ParseTransition(const nlohmann::json& t, const std::string& place, Controll
     if (!CheckKeys(t, {"from", "to", "trigger", "exitTime", "duration", "toSelf"}, place, sink)) return;
     TransitionSpec tr;
     tr.place = place;
-    const bool named = ReadName(t, "from", tr.from, place, sink) & ReadName(t, "to", tr.to, place, sink);
+    const bool fromNamed = ReadName(t, "from", tr.from, place, sink); // both are read, each saying its problem
+    const bool toNamed = ReadName(t, "to", tr.to, place, sink);
+    const bool named = fromNamed && toNamed;
     if (!named) return;
     if (tr.from != kAnyState && !HasState(entry, tr.from))
         sink.Add(Join(place, "from"),

@@ -3,7 +3,9 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
+#if !defined(__EMSCRIPTEN__)
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 
@@ -18,6 +20,9 @@ constexpr int kChannels = 24;
 // ALSA's own error printer writes several lines of its configuration search to standard error when
 // there is no sound card, before SDL reports the one failure that matters. SDL loads libasound by
 // itself; the handler is set through the same library, when it is present at all.
+#if defined(__EMSCRIPTEN__)
+void QuietAlsaErrors() {} // a browser's audio has no ALSA underneath, and a page loads no libraries
+#else
 void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 void QuietAlsaErrors() {
@@ -29,6 +34,7 @@ void QuietAlsaErrors() {
         set(&IgnoreAlsaError);
     // Kept loaded: the handler must stay in place for as long as SDL uses the library.
 }
+#endif
 } // namespace
 
 std::unique_ptr<SdlMixerBackend> SdlMixerBackend::Open(std::string& notice) {

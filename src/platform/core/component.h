@@ -10,7 +10,7 @@
 ///   OnDestroy  once, when destroyed (at the end of the frame) after an awake
 /// Trigger callbacks reach every component of an active object, enabled or not. A component waiting to
 /// be destroyed gets no further callbacks. Every callback runs behind the fault barrier.
-#include <coroutine>
+#include "platform/core/coroutine.h"
 #include <cstdint>
 
 #include "platform/core/handle.h"

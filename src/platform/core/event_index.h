@@ -12,9 +12,12 @@
 namespace sinkhole {
 
 /// What an event entry is known by: the component's handle (never reused) and the handler's bytes.
+namespace detail {
+struct AnyClass; // the handler slot's size: a member function pointer's, the same for every class
+}
 struct EventKey {
     HandleId target;
-    unsigned char handler[16];
+    unsigned char handler[sizeof(void (detail::AnyClass::*)())]; // 16 on x86-64, 8 on wasm32
     bool operator==(const EventKey& o) const {
         return target == o.target && std::memcmp(handler, o.handler, sizeof handler) == 0;
     }
@@ -81,8 +84,9 @@ private:
         uint32_t place = kNone;
     };
     size_t Home(const EventKey& k) const {
-        uint64_t handler[2];
-        std::memcpy(handler, k.handler, sizeof handler);
+        static_assert(sizeof k.handler <= 16);
+        uint64_t handler[2] = {0, 0};
+        std::memcpy(handler, k.handler, sizeof k.handler);
         const uint64_t target = (static_cast<uint64_t>(k.target.generation) << 32) | k.target.index;
         uint64_t h = (target ^ handler[0] * 0xC2B2AE3D27D4EB4Full ^ handler[1]) * 0x9E3779B97F4A7C15ull;
         return static_cast<size_t>(h >> 32) & (slots_.size() - 1); // the well-mixed high bits

@@ -6,7 +6,7 @@
 ///
 /// Waits count scaled game time, so they slow down with the time scale. A routine belongs to the
 /// component that started it (see `Component::StartRoutine`).
-#include <coroutine>
+#include "platform/core/coroutine.h"
 #include <exception>
 #include <utility>
 
@@ -18,13 +18,13 @@ public:
         double wakeAt = 0;       ///< game time at which to resume
         bool waitsFrame = false; ///< resume on the next frame's routine pass
         std::exception_ptr fault;
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        Routine get_return_object() { return Routine(co::coroutine_handle<promise_type>::from_promise(*this)); }
+        co::suspend_always initial_suspend() noexcept { return {}; }
+        co::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { fault = std::current_exception(); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = co::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : handle_(h) {}
@@ -51,6 +51,7 @@ double CurrentGameTime(); ///< the scaled time of the world whose routines are r
 
 /// Suspends the routine for `seconds` of game time.
 struct WaitForSeconds {
+    constexpr WaitForSeconds(double s) noexcept : seconds(s) {} // NOLINT: `WaitForSeconds(3)` reads as a call
     double seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/std_compat.h"
 #include "platform/core/words.h"
 #include "platform/input/script.h"
 
@@ -26,7 +27,7 @@ std::optional<double> ParseNumber(std::string_view word) {
     double value = 0;
     const char* first = word.data();
     if (!word.empty() && word.front() == '+') ++first;
-    const auto [end, ec] = std::from_chars(first, word.data() + word.size(), value);
+    const auto [end, ec] = FromChars(first, word.data() + word.size(), value);
     if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(value)) return std::nullopt;
     return value;
 }

@@ -1,11 +1,19 @@
 // SDL2 window and context, offscreen framebuffers, and PNG files through stb_image_write.
 #include "platform/render/gl_context.h"
-#include "platform/render/x11_window_size.h"
 
-#include <epoxy/gl.h>
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+
+#include "platform/render/gl_api.h"
+
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/html5.h>
+#else
+#include "platform/render/x11_window_size.h"
+#endif
 
 namespace sinkhole::render {
 
@@ -13,20 +21,26 @@ namespace {
 bool IsHeadlessDriver(const char* driver) {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
+
+bool HasWindowSystem() {
+#if defined(__EMSCRIPTEN__)
+    return true; // the page's canvas
+#else
+    return SDL_getenv("DISPLAY") || SDL_getenv("WAYLAND_DISPLAY") || SDL_getenv("SDL_VIDEODRIVER");
+#endif
+}
 } // namespace
 
 Result<std::unique_ptr<GlWindow>, WindowProblem> GlWindow::Open(const WindowOptions& o) {
     using Kind = WindowProblem::Kind;
     // SDL falls back to its offscreen driver by itself where no display answers; play must not.
-    if (!o.allowOffscreenDriver && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") &&
-        !SDL_getenv("SDL_VIDEODRIVER")) {
+    if (!o.allowOffscreenDriver && !HasWindowSystem()) {
         return Fail(
             WindowProblem{Kind::NoDisplay, "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"});
     }
     // With no window system at all, go straight to the offscreen driver rather than let SDL probe
     // (and complain about) the ones that cannot answer.
-    if (o.allowOffscreenDriver && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") &&
-        !SDL_getenv("SDL_VIDEODRIVER"))
+    if (o.allowOffscreenDriver && !HasWindowSystem())
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     bool initialised = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     const std::string first = initialised ? "" : SDL_GetError();
@@ -42,14 +56,15 @@ Result<std::unique_ptr<GlWindow>, WindowProblem> GlWindow::Open(const WindowOpti
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return Fail(WindowProblem{Kind::NoDisplay, "no display"});
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    gl_api::RequestContext();
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     Uint32 flags = SDL_WINDOW_OPENGL | (o.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
+#if !defined(__EMSCRIPTEN__)
+    // On the page the canvas follows the page (FitToPage), not SDL's idea of a resizable window.
     if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
+#endif
     std::unique_ptr<GlWindow> w(new GlWindow());
     w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
                                   o.height, flags);
@@ -59,9 +74,8 @@ Result<std::unique_ptr<GlWindow>, WindowProblem> GlWindow::Open(const WindowOpti
     }
     w->context_ = SDL_GL_CreateContext(w->window_);
     if (!w->context_) {
-        return Fail(
-            WindowProblem{Kind::NoContext, std::string("no OpenGL 3.3 core context: ") + SDL_GetError() +
-                                               " (install Mesa's drivers: libgl1-mesa-dri, libegl1)"});
+        return Fail(WindowProblem{Kind::NoContext, std::string("no ") + gl_api::kContextName + " context: " +
+                                                       SDL_GetError() + gl_api::kContextAdvice});
     }
     SDL_GL_MakeCurrent(w->window_, w->context_);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE); // for SizeMayHaveChanged
@@ -76,6 +90,34 @@ GlWindow::~GlWindow() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+#if defined(__EMSCRIPTEN__)
+
+void GlWindow::Size(int& width, int& height) const {
+    SDL_GetWindowSize(window_, &width, &height);
+}
+
+bool GlWindow::SizeMayHaveChanged(const SDL_Event& e) const {
+    return e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED;
+}
+
+// SDL's window is kept at the canvas's size in device pixels, so that SDL's mouse positions (which it
+// scales by the window's size over the canvas's size on the page) come out in the pixels drawn.
+bool GlWindow::FitToPage() {
+    double cssWidth = 0, cssHeight = 0;
+    if (emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight) != EMSCRIPTEN_RESULT_SUCCESS)
+        return false;
+    const double ratio = emscripten_get_device_pixel_ratio();
+    const int width = std::max(1, static_cast<int>(std::lround(cssWidth * ratio)));
+    const int height = std::max(1, static_cast<int>(std::lround(cssHeight * ratio)));
+    int now = 0, nowHeight = 0;
+    SDL_GetWindowSize(window_, &now, &nowHeight);
+    if (width == now && height == nowHeight) return false;
+    SDL_SetWindowSize(window_, width, height);
+    return true;
+}
+
+#else
+
 void GlWindow::Size(int& width, int& height) const {
     if (X11WindowSize(window_, width, height)) return;
     SDL_GetWindowSize(window_, &width, &height);
@@ -85,6 +127,12 @@ bool GlWindow::SizeMayHaveChanged(const SDL_Event& e) const {
     if (e.type == SDL_WINDOWEVENT) return e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED;
     return e.type == SDL_SYSWMEVENT && e.syswm.msg && X11WindowReconfigured(window_, *e.syswm.msg);
 }
+
+bool GlWindow::FitToPage() {
+    return false;
+}
+
+#endif
 
 void GlWindow::Swap() const {
     SDL_GL_SwapWindow(window_);

@@ -1,6 +1,6 @@
 #pragma once
-/// The SDL2 window and its OpenGL 3.3 core context (with a stencil buffer), an offscreen framebuffer
-/// for pictures, and writing pictures as PNG.
+/// The SDL2 window (on the web, the page's canvas) and its OpenGL 3.3 core or WebGL2 context (with a stencil
+/// buffer), an offscreen framebuffer for pictures, and writing pictures as PNG.
 #include <SDL2/SDL.h>
 
 #include <cstdint>
@@ -46,6 +46,9 @@ public:
     /// Whether an event may have changed the window's size: SDL's size change, or the X server's own
     /// word that the window's geometry changed (which SDL does not always pass on).
     bool SizeMayHaveChanged(const SDL_Event& event) const;
+    /// On the web: sizes the window to the canvas's place on the page in device pixels (it follows
+    /// resizes and rotation); true when that changed the size. Elsewhere the window system does it: false.
+    bool FitToPage();
     void Swap() const;
     /// Whether swaps wait for the display's vertical refresh (the window asks for it; some displays
     /// refuse).

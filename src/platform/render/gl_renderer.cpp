@@ -1,8 +1,6 @@
 // The OpenGL side: programs, meshes on the GPU, the shadow map, and the frame's passes.
 #include "platform/render/gl_renderer.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -10,6 +8,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <tuple>
 
+#include "platform/render/gl_api.h"
 #include "platform/render/glyph_atlas.h"
 #include "platform/render/mesh_library.h"
 #include "platform/render/shaders.h"
@@ -24,7 +23,8 @@ double MicrosSince(std::chrono::steady_clock::time_point start) {
 
 Result<GLuint> Compile(GLenum kind, const char* source) {
     const GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
+    const char* sources[] = {gl_api::ShaderPrelude(), source};
+    glShaderSource(s, 2, sources, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -285,7 +285,7 @@ struct GlRenderer::Gl {
         glGenTextures(1, &shadowTexture);
         glBindTexture(GL_TEXTURE_2D, shadowTexture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
-                     GL_FLOAT, nullptr);
+                     GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -295,7 +295,7 @@ struct GlRenderer::Gl {
         glGenFramebuffers(1, &shadowFbo);
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
-        glDrawBuffer(GL_NONE);
+        gl_api::DrawNoColour();
         glReadBuffer(GL_NONE);
         const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -310,9 +310,7 @@ GlRenderer::GlRenderer(const RenderSettings& settings) : settings_(settings), gl
 GlRenderer::~GlRenderer() = default;
 
 Result<std::unique_ptr<GlRenderer>> GlRenderer::Create(const RenderSettings& settings) {
-    if (epoxy_gl_version() < 33)
-        return Fail("OpenGL 3.3 is needed; this context offers " + std::to_string(epoxy_gl_version() / 10) +
-                    "." + std::to_string(epoxy_gl_version() % 10));
+    if (std::optional<std::string> problem = gl_api::ContextProblem()) return Fail(*problem);
     std::unique_ptr<GlRenderer> r(new GlRenderer(settings));
     Gl& gl = *r->gl_;
     if (const Result<Done> linked = gl.LinkPrograms(); !linked) return Fail(linked.error());

@@ -1,7 +1,9 @@
 // Baking a font into an atlas with stb_truetype, and laying text out with its metrics.
 #include "platform/render/glyph_atlas.h"
 
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 #include <stb/stb_truetype.h>
 
 #include <algorithm>
@@ -134,6 +136,10 @@ Result<std::filesystem::path> FindFont(const std::filesystem::path& preferred) {
         return Fail("font '" + preferred.string() + "' is not a file");
     }
     std::optional<std::filesystem::path> found;
+#ifdef __EMSCRIPTEN__
+    // The web page has no fontconfig: its font is packed with the content (web/CMakeLists.txt).
+    if (std::filesystem::is_regular_file(kPackedFontPath)) found = std::filesystem::path(kPackedFontPath);
+#else
     if (FcInit()) {
         FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans:style=Bold"));
         FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -150,6 +156,7 @@ Result<std::filesystem::path> FindFont(const std::filesystem::path& preferred) {
         // One look-up per renderer: fontconfig's caches are not worth keeping for the program's life.
         FcFini();
     }
+#endif
     // fontconfig may know no fonts at all on a bare machine; the package's own path is worth a look.
     if (!found && std::filesystem::is_regular_file("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"))
         found = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";

@@ -59,9 +59,12 @@ private:
     Vec2 solidUv_{0};
 };
 
+/// The web page's font: DejaVu Sans Bold, packed with the content (there is no fontconfig on the web).
+inline constexpr const char* kPackedFontPath = "/sinkhole/fonts/DejaVuSans-Bold.ttf";
+
 /// Where the font comes from: `SINKHOLE_FONT` when set, else `preferred` when not empty, else the
-/// system's sans-serif bold (DejaVu Sans from fonts-dejavu-core) found through fontconfig. Fails, saying
-/// what to install or set, when there is none.
+/// system's sans-serif bold (DejaVu Sans from fonts-dejavu-core) found through fontconfig (in a web
+/// build: the packed kPackedFontPath). Fails, saying what to install or set, when there is none.
 Result<std::filesystem::path> FindFont(const std::filesystem::path& preferred);
 
 /// Splits UTF-8 into code points; a malformed byte reads as '?'.

@@ -1,6 +1,6 @@
 #include "platform/render/pass_timer.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.h"
 
 namespace sinkhole::render {
 
@@ -33,9 +33,8 @@ void PassTimer::Collect(Slot& slot) {
     if (slot.used == 0) return;
     PassMicros sum{};
     for (int i = 0; i < slot.used; ++i) {
-        GLuint64 nanos = 0;
         // Issued frames ago: the result is normally in, so this rarely waits.
-        glGetQueryObjectui64v(slot.queries[static_cast<size_t>(i)], GL_QUERY_RESULT, &nanos);
+        const uint64_t nanos = gl_api::TimerQueryNanos(slot.queries[static_cast<size_t>(i)]);
         sum[static_cast<size_t>(slot.passes[static_cast<size_t>(i)])] += static_cast<double>(nanos) / 1e3;
     }
     slot.used = 0;
@@ -44,6 +43,8 @@ void PassTimer::Collect(Slot& slot) {
 }
 
 void PassTimer::BeginFrame(PassTiming mode) {
+    // Without timer queries (WebGL2) the passes go untimed rather than serialised behind glFinish.
+    if (mode == PassTiming::Queries && !gl_api::kTimerQueries) mode = PassTiming::Off;
     if (mode != mode_) {
         for (Slot& s : slots_)
             s.used = 0;
@@ -78,7 +79,7 @@ void PassTimer::Begin(RenderPass pass) {
             s.passes.push_back(pass);
         }
         s.passes[static_cast<size_t>(s.used)] = pass;
-        glBeginQuery(GL_TIME_ELAPSED, s.queries[static_cast<size_t>(s.used)]);
+        gl_api::BeginTimerQuery(s.queries[static_cast<size_t>(s.used)]);
         ++s.used;
     }
 }
@@ -91,7 +92,7 @@ void PassTimer::End() {
         finishing_[static_cast<size_t>(current_)] +=
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started_).count();
     } else if (mode_ == PassTiming::Queries) {
-        glEndQuery(GL_TIME_ELAPSED);
+        gl_api::EndTimerQuery();
     }
 }
 

@@ -1,13 +1,13 @@
 #pragma once
-// GLSL 3.30 core sources of the renderer's programs; private to this folder.
+// GLSL sources of the renderer's programs, written in what GLSL 3.30 core and GLSL ES 3.00 share; each
+// is compiled after gl_api::ShaderPrelude(). Private to this folder.
 
 namespace sinkhole::render::shaders {
 
 // Lit, instanced meshes: a directional light with ambient, a shadow map with one or four filtered taps and
 // linear distance fog. Normals go through the model matrix divided by the squared axis scales, which
 // is its inverse transpose for any rotation-and-scale matrix, without an inverse per vertex.
-inline constexpr const char* kMeshVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+inline constexpr const char* kMeshVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in float aShade;
 layout(location = 3) in mat4 iModel;
@@ -30,8 +30,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kMeshFragment = R"(#version 330 core
-in vec3 vWorld;
+inline constexpr const char* kMeshFragment = R"(in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
 in vec4 vLight;
@@ -77,21 +76,18 @@ void main() {
 
 // Depth only: the shadow pass, and the hole openings (which either mark the stencil or, with
 // uWriteFar, push the depth back to the far plane so the pit can be drawn inside the opening).
-inline constexpr const char* kDepthVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+inline constexpr const char* kDepthVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 3) in mat4 iModel;
 uniform mat4 uViewProjection;
 void main() { gl_Position = uViewProjection * iModel * vec4(aPosition, 1.0); }
 )";
 
-inline constexpr const char* kDepthFragment = R"(#version 330 core
-uniform int uWriteFar;
+inline constexpr const char* kDepthFragment = R"(uniform int uWriteFar;
 void main() { gl_FragDepth = uWriteFar != 0 ? 1.0 : gl_FragCoord.z; }
 )";
 
 // Sprites: camera-facing particles, blob shadows, texts in the world and the interface, all from one atlas.
-inline constexpr const char* kSpriteVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+inline constexpr const char* kSpriteVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aOffset;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
@@ -113,8 +109,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kSpriteFragment = R"(#version 330 core
-in vec2 vUv;
+inline constexpr const char* kSpriteFragment = R"(in vec2 vUv;
 in vec4 vColor;
 in float vKind;
 in vec3 vWorld;

@@ -9,6 +9,7 @@
 #include <limits>
 #include <sstream>
 
+#include "platform/core/file_sync.h"
 #include "platform/core/json_read.h"
 #include "platform/services/services.h"
 
@@ -263,6 +264,7 @@ SettingsSave SaveSettings(const fs::path& dataDir, const Settings& settings) {
         return out;
     }
     out.saved = true;
+    SyncWrittenFiles();
     return out;
 }
 

@@ -16,8 +16,18 @@ constexpr int kMaxAttempts = 10000;
 // rename(2) without replacing `to`: renameat2 where the file system supports it, else link and unlink,
 // which fails just the same when `to` exists. Gives 0 or an errno value.
 int RenameNoReplace(const fs::path& from, const fs::path& to) {
+#ifdef RENAME_NOREPLACE
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+#ifdef __EMSCRIPTEN__
+    // Emscripten's in-memory file system (the page's store) has no hard links: the set-aside name is
+    // one nobody else is writing, so a look before the rename is enough.
+    std::error_code ec;
+    if (fs::exists(to, ec)) return EEXIST;
+    if (std::rename(from.c_str(), to.c_str()) != 0) return errno;
+    return 0;
+#endif
     if (link(from.c_str(), to.c_str()) != 0) return errno;
     if (unlink(from.c_str()) != 0) return errno;
     return 0;

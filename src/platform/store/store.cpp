@@ -1,3 +1,4 @@
+#include "platform/core/file_sync.h"
 #include "platform/core/format.h"
 #include "platform/store/store_db.h"
 
@@ -108,6 +109,7 @@ void Write(Store::Impl& impl, sqlite3_stmt* st, std::string_view key, const char
     StatementScope scope{st};
     if (sqlite3_step(st) == SQLITE_DONE) {
         impl.writesFailing = false;
+        SyncWrittenFiles();
         return;
     }
     if (impl.writesFailing) return;

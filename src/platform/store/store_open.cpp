@@ -1,5 +1,6 @@
 // Opening a store file: telling our own files from anything else, creating the schema in an empty file, and
 // keeping an unreadable file aside instead of overwriting it.
+#include "platform/core/file_sync.h"
 #include "platform/store/set_aside.h"
 #include "platform/store/store_db.h"
 
@@ -168,6 +169,7 @@ Result<Store::Opened> Store::Open(const fs::path& file) {
         return Fail("store: cannot open " + file.string() + ": " + a.reason);
     }
     result.store = std::unique_ptr<Store>(new Store(std::move(a.impl)));
+    SyncWrittenFiles(); // a new file, or one set aside
     return result;
 }
 

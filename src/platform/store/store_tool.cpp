@@ -1,6 +1,7 @@
 #include "platform/store/store_tool.h"
 
 #include "platform/core/format.h"
+#include "platform/core/std_compat.h"
 #include "platform/store/store.h"
 
 #include <charconv>
@@ -30,7 +31,7 @@ const char* TypeName(Store::Type type) {
 template <typename T> std::optional<T> ParseWhole(const std::string& text) {
     T value{};
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    auto [ptr, ec] = FromChars(text.data(), end, value);
     if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
     return value;
 }
