@@ -181,8 +181,13 @@ void Simulation::ForgetDeadContacts() {
     if (!deadContacts_) return;
     deadContacts_ = false;
     const auto dead = [](const Contact& k) { return k.a->dead || k.b->dead; };
-    std::erase_if(touching_, [&](const Touch& t) { return dead(t.contact); });
-    std::erase_if(frozen_, [&](const FrozenContact& f) { return dead(f.contact); });
+    std::erase_if(touching_, [&](const Touch& t) {
+        if (!dead(t.contact)) return false;
+        // Every frozen contact is also touching: only the parked bodies of dead ones need a look.
+        for (BodyState* owner : {t.contact.a->body, t.contact.b->body})
+            if (owner && owner->parked) std::erase_if(owner->frozen, dead);
+        return true;
+    });
     std::erase_if(changes_, [&](const ContactChange& c) { return dead(c.contact); });
     for (Candidate& cand : tracker_.candidates())
         if (!cand.cached.empty()) std::erase_if(cand.cached, dead);

@@ -106,10 +106,12 @@ struct alignas(64) BodyState {
     std::vector<ColliderState*> solids;
     // Parking (parking.cpp): a body asleep far from anything that moves leaves Bullet's world.
     bool parked = false;
-    int restingSteps = 0;    ///< steps in a row it has been asleep in the world
-    int64_t jointStep = -1;  ///< the last step in which a joint held it
-    float parkedMinZ = 0;    ///< its key in the parked index
+    int restingSteps = 0;   ///< steps in a row it has been asleep in the world
+    int64_t jointStep = -1; ///< the last step in which a joint held it
+    ParkedIndex::Key parkedKey;
     bool parkingNow = false; ///< chosen to be parked in this step
+    /// Its trigger contacts while parked, kept as they were when it left Bullet's world.
+    std::vector<Contact> frozen;
 };
 
 struct JointState {
@@ -289,20 +291,14 @@ private:
     std::unordered_map<uint32_t, int> ignoreCounts_;
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> pendingCleans_;
 
-    /// A trigger contact of a parked body, kept as it was when the body left Bullet's world.
-    struct FrozenContact {
-        Contact contact;
-        BodyState* owner;
-    };
     ParkedIndex parked_;
-    std::vector<FrozenContact> frozen_;
     std::vector<Box> live_;              ///< what may move this step, grown by the margin
     std::vector<SimObject*> moved_;      ///< objects moved or added since the last look
     std::vector<BodyState*> parkBuffer_; ///< bodies to park or unpark, reused
     float stepSeconds_ = 0.02f;
 
     /// A touching contact and how many sources hold it: the candidate pair whose cached contacts
-    /// have it, and a frozen copy for each parked body of it.
+    /// have it, and a frozen copy for each parked body of it (so every frozen contact is here too).
     struct Touch {
         Contact contact;
         int sources = 0;
