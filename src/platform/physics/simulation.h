@@ -13,6 +13,7 @@
 #include "platform/physics/lean_world.h"
 #include "platform/physics/parked_index.h"
 #include "platform/physics/physics.h"
+#include "platform/physics/shape_library.h"
 #include "platform/physics/shape_test.h"
 #include "platform/physics/trigger_tracker.h"
 
@@ -66,7 +67,10 @@ struct ColliderState {
     BodyState* body = nullptr;
     Transform* transform = nullptr;
     Vec3 seenScale{1};
-    std::unique_ptr<btCollisionShape> shape;
+    SharedShape shape; ///< shared with every collider of its kind and size
+    /// Its own copy of the shape while it is a child of a compound body, whose filter of ignored
+    /// contacts finds the child's collider through the shape's user pointer.
+    std::unique_ptr<btCollisionShape> childShape;
     WorldShape exact; ///< its size; the pose is taken from the simulation object (ExactPoseOf)
     btTransform local = btTransform::getIdentity(); ///< shape pose relative to its owner's pose
     std::unique_ptr<btCollisionObject> ownObject;   ///< static colliders and triggers of bodies
@@ -252,6 +256,7 @@ private:
 
     /// The shape of every body without solid colliders: it touches nothing (mask 0), so one serves all.
     std::unique_ptr<btSphereShape> placeholder_;
+    ShapeLibrary shapes_; ///< before colliders_: outlives every use
     std::vector<std::unique_ptr<ColliderState>> colliders_;
     BodyPool bodyPool_; ///< before bodies_: outlives every body it holds
     std::vector<std::unique_ptr<BodyState>> bodies_;
