@@ -1,20 +1,48 @@
 #include "platform/physics/lean_world.h"
 
+#include <cassert>
+
 namespace sinkhole::physics {
 
-void LeanDynamicsWorld::addRigidBody(btRigidBody* body) {
+void LeanDynamicsWorld::Added(btRigidBody* body) {
     if (body->getMotionState()) ++motionStates_;
+    if (body->isKinematicObject()) kinematic_.push_back(body);
+}
+
+void LeanDynamicsWorld::addRigidBody(btRigidBody* body) {
+    const bool in = body->getBroadphaseHandle() != nullptr; // Bullet adds a body only once
     btDiscreteDynamicsWorld::addRigidBody(body);
+    if (!in && body->getBroadphaseHandle()) Added(body);
 }
 
 void LeanDynamicsWorld::addRigidBody(btRigidBody* body, int group, int mask) {
-    if (body->getMotionState()) ++motionStates_;
+    const bool in = body->getBroadphaseHandle() != nullptr;
     btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+    if (!in && body->getBroadphaseHandle()) Added(body);
 }
 
 void LeanDynamicsWorld::removeRigidBody(btRigidBody* body) {
-    if (body->getMotionState() && body->getBroadphaseHandle()) --motionStates_; // only if it was in
+    if (body->getBroadphaseHandle()) { // only if it was in
+        if (body->getMotionState()) --motionStates_;
+        kinematic_.remove(body);
+    }
     btDiscreteDynamicsWorld::removeRigidBody(body);
+}
+
+void LeanDynamicsWorld::saveKinematicState(btScalar timeStep) {
+#ifndef NDEBUG
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+        assert((!body || !body->isKinematicObject() || kinematic_.findLinearSearch2(body) >= 0) &&
+               "a body switched to kinematic in the world: take it out and put it back");
+    }
+#endif
+    for (int i = 0; i < kinematic_.size(); ++i) {
+        btRigidBody* body = kinematic_[i];
+        // As Bullet's own pass: only those still kinematic and awake.
+        if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+            body->saveKinematicState(timeStep);
+    }
 }
 
 void LeanDynamicsWorld::synchronizeMotionStates() {
@@ -23,8 +51,11 @@ void LeanDynamicsWorld::synchronizeMotionStates() {
 
 void LeanDynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
     anyContinuous_ = false;
+    const bool gravity = gravityDue_; // once per stepSimulation, as Bullet adds it, however many substeps
+    gravityDue_ = false;
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (gravity && body->isActive()) body->applyGravity();
         // What the predictive contacts' pass would do first (createPredictiveContacts).
         body->setHitFraction(1.f);
         anyContinuous_ = anyContinuous_ || body->getCcdSquareMotionThreshold() != 0;
