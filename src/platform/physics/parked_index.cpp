@@ -7,8 +7,9 @@
 namespace sinkhole::physics {
 namespace {
 
-// Slices a few bodies deep: a query walks the two or three around it.
-constexpr float kSliceLength = 4;
+// Slices some rows of items deep: a query mostly walks one or two, and parking or waking a body
+// shifts only its own slice.
+constexpr float kSliceLength = 16;
 // Far beyond any level; a body flung further (or a broken pose) shares the last slice.
 constexpr float kFarthestSlice = 1 << 28;
 
@@ -24,9 +25,16 @@ int32_t ParkedIndex::SliceOf(float z) {
     return static_cast<int32_t>(std::min(slice, kFarthestSlice));
 }
 
+ParkedIndex::Slice& ParkedIndex::SliceAt(int32_t at) {
+    const auto found = std::lower_bound(slices_.begin(), slices_.end(), at,
+                                        [](const Slice& s, int32_t a) { return s.at < a; });
+    if (found != slices_.end() && found->at == at) return *found;
+    return *slices_.insert(found, Slice{at, {}});
+}
+
 ParkedIndex::Key ParkedIndex::Insert(const Box& box, BodyState* body) {
     const Key key{box.min.z(), nextSerial_++};
-    Slice& slice = slices_[SliceOf(key.minZ)];
+    std::vector<Entry>& slice = SliceAt(SliceOf(key.minZ)).entries;
     // The newest serial goes after every equal min z.
     const auto at = std::upper_bound(slice.begin(), slice.end(), key,
                                      [](const Key& k, const Entry& e) { return Before(k, e.key); });
@@ -37,10 +45,7 @@ ParkedIndex::Key ParkedIndex::Insert(const Box& box, BodyState* body) {
 }
 
 void ParkedIndex::Erase(const Key& key) {
-    const auto found = slices_.find(SliceOf(key.minZ));
-    assert(found != slices_.end() && "a parked body is missing from the index");
-    if (found == slices_.end()) return;
-    Slice& slice = found->second;
+    std::vector<Entry>& slice = SliceAt(SliceOf(key.minZ)).entries;
     const auto at = std::lower_bound(slice.begin(), slice.end(), key,
                                      [](const Entry& e, const Key& k) { return Before(e.key, k); });
     assert(at != slice.end() && at->key.serial == key.serial && "a parked body is missing from the index");
@@ -51,26 +56,21 @@ void ParkedIndex::Erase(const Key& key) {
 
 void ParkedIndex::Overlapping(const Box& query, std::vector<BodyState*>& out) const {
     if (size_ == 0) return;
-    // A box overlapping the query has its min z no lower than the query's less the deepest box.
-    const float lowest = query.min.z() - deepest_;
-    const auto walk = [&](const Slice& slice) {
-        for (const Entry& e : slice)
-            if (e.box.min.z() >= lowest && e.box.Overlaps(query)) out.push_back(e.body);
-    };
-    const int32_t first = SliceOf(lowest), last = SliceOf(query.max.z());
-    if (static_cast<uint64_t>(int64_t(last) - first) <= slices_.size()) {
-        for (int64_t s = first; s <= last; ++s)
-            if (const auto found = slices_.find(static_cast<int32_t>(s)); found != slices_.end())
-                walk(found->second);
-        return;
+    // A box overlapping the query has its min z no lower than the query's less the deepest box; the
+    // slices hold their boxes by min z, so the walk covers that range of min z and no more.
+    const float lowest = query.min.z() - deepest_, highest = query.max.z();
+    const int32_t first = SliceOf(lowest), last = SliceOf(highest);
+    auto slice = std::lower_bound(slices_.begin(), slices_.end(), first,
+                                  [](const Slice& s, int32_t a) { return s.at < a; });
+    for (; slice != slices_.end() && slice->at <= last; ++slice) {
+        const std::vector<Entry>& entries = slice->entries;
+        auto e = slice->at == first
+                     ? std::lower_bound(entries.begin(), entries.end(), lowest,
+                                        [](const Entry& x, float z) { return x.box.min.z() < z; })
+                     : entries.begin();
+        for (; e != entries.end() && e->box.min.z() <= highest; ++e)
+            if (e->box.Overlaps(query)) out.push_back(e->body);
     }
-    // A query longer than there are slices (a huge box): the slices it spans, in their order.
-    std::vector<int32_t> spanned;
-    for (const auto& [s, slice] : slices_)
-        if (s >= first && s <= last && !slice.empty()) spanned.push_back(s);
-    std::sort(spanned.begin(), spanned.end());
-    for (int32_t s : spanned)
-        walk(slices_.at(s));
 }
 
 } // namespace sinkhole::physics

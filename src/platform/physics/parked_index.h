@@ -5,7 +5,6 @@
 #include <LinearMath/btVector3.h>
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace sinkhole::physics {
@@ -43,10 +42,14 @@ private:
         Key key;
         BodyState* body;
     };
-    using Slice = std::vector<Entry>; ///< by key
+    struct Slice {
+        int32_t at;                 ///< its place along z, in slice lengths
+        std::vector<Entry> entries; ///< by key
+    };
     static int32_t SliceOf(float z);
-    /// Slices keep their room when they empty, so bodies coming and going allocate nothing.
-    std::unordered_map<int32_t, Slice> slices_;
+    Slice& SliceAt(int32_t at);
+    /// By place; a slice keeps its room when it empties, so bodies coming and going allocate nothing.
+    std::vector<Slice> slices_;
     size_t size_ = 0;
     uint64_t nextSerial_ = 1;
     float deepest_ = 0; ///< the largest z extent inserted so far

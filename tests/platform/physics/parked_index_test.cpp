@@ -29,14 +29,14 @@ TEST(ParkedIndex, FindsByMinZThenInsertionAcrossSlices) {
     ParkedIndex index;
     // Inserted out of order, two with the same min z, one on either side of a slice border, one
     // below zero, one deep box that starts far before the query.
-    index.Insert(BoxAt(0, 7.5f), Tag(1));
-    index.Insert(BoxAt(0, 3.9f), Tag(2));
-    index.Insert(BoxAt(0, 7.5f), Tag(3));
+    index.Insert(BoxAt(0, 31.5f), Tag(1));
+    index.Insert(BoxAt(0, 15.9f), Tag(2));
+    index.Insert(BoxAt(0, 31.5f), Tag(3));
     index.Insert(BoxAt(0, -0.5f), Tag(4));
-    index.Insert(BoxAt(0, -20, 30), Tag(5));
-    index.Insert(BoxAt(5, 4.0f), Tag(6)); // beside the query in x: not found
-    index.Insert(BoxAt(0, 40), Tag(7));   // beyond it in z
-    EXPECT_EQ(Found(index, {btVector3(-1, 0, -1), btVector3(1, 1, 9)}),
+    index.Insert(BoxAt(0, -40, 60), Tag(5));
+    index.Insert(BoxAt(5, 16.1f), Tag(6)); // beside the query in x: not found
+    index.Insert(BoxAt(0, 80), Tag(7));    // beyond it in z
+    EXPECT_EQ(Found(index, {btVector3(-1, 0, -1), btVector3(1, 1, 33)}),
               (std::vector<BodyState*>{Tag(5), Tag(4), Tag(2), Tag(1), Tag(3)}));
     EXPECT_EQ(index.size(), 7u);
 }
