@@ -1,6 +1,6 @@
 // The game's typical physics scene stepped by raw Bullet and through our layer, with distant sleepers
-// parked (the default) and without, side by side: per-step medians for N = 300, 1000, 3000 bodies,
-// asleep and awake, and the ratios to raw; and both stepped in turn in one run (Paired).
+// parked (the default) and without, side by side: per-step medians for N = 300, 1000, 3000 and 8000 bodies
+// (in two lanes), asleep and awake, and the ratios to raw; and both stepped in turn in one run (Paired).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -107,7 +107,7 @@ void Paired(benchmark::State& state) {
 
 void Configure(benchmark::internal::Benchmark* b) {
     for (int awake : {0, 1})
-        for (int n : {300, 1000, 3000})
+        for (int n : {300, 1000, 3000, 8000})
             b->Args({n, awake});
     b->ArgNames({"N", "awake"})->Iterations(kMeasured)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 }

@@ -1,10 +1,64 @@
 #include "platform/physics/lean_world.h"
 
+#include <cassert>
+
 namespace sinkhole::physics {
 
+void LeanDynamicsWorld::Added(btRigidBody* body) {
+    if (body->getMotionState()) ++motionStates_;
+    if (body->isKinematicObject()) kinematic_.push_back(body);
+}
+
+void LeanDynamicsWorld::addRigidBody(btRigidBody* body) {
+    const bool in = body->getBroadphaseHandle() != nullptr; // Bullet adds a body only once
+    btDiscreteDynamicsWorld::addRigidBody(body);
+    if (!in && body->getBroadphaseHandle()) Added(body);
+}
+
+void LeanDynamicsWorld::addRigidBody(btRigidBody* body, int group, int mask) {
+    const bool in = body->getBroadphaseHandle() != nullptr;
+    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+    if (!in && body->getBroadphaseHandle()) Added(body);
+}
+
+void LeanDynamicsWorld::removeRigidBody(btRigidBody* body) {
+    if (body->getBroadphaseHandle()) { // only if it was in
+        if (body->getMotionState()) --motionStates_;
+        kinematic_.remove(body);
+    }
+    btDiscreteDynamicsWorld::removeRigidBody(body);
+}
+
+void LeanDynamicsWorld::saveKinematicState(btScalar timeStep) {
+#ifndef NDEBUG
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+        assert((!body || !body->isKinematicObject() || kinematic_.findLinearSearch2(body) >= 0) &&
+               "a body switched to kinematic in the world: take it out and put it back");
+    }
+#endif
+    for (int i = 0; i < kinematic_.size(); ++i) {
+        btRigidBody* body = kinematic_[i];
+        // As Bullet's own pass: only those still kinematic and awake.
+        if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+            body->saveKinematicState(timeStep);
+    }
+}
+
+void LeanDynamicsWorld::synchronizeMotionStates() {
+    if (motionStates_ > 0) btDiscreteDynamicsWorld::synchronizeMotionStates();
+}
+
 void LeanDynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+    anyContinuous_ = false;
+    const bool gravity = gravityDue_; // once per stepSimulation, as Bullet adds it, however many substeps
+    gravityDue_ = false;
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (gravity && body->isActive()) body->applyGravity();
+        // What the predictive contacts' pass would do first (createPredictiveContacts).
+        body->setHitFraction(1.f);
+        anyContinuous_ = anyContinuous_ || body->getCcdSquareMotionThreshold() != 0;
         // Asleep: velocities are zero (Bullet zeroes them as the body falls asleep, and anything
         // that sets one wakes the body), so damping and prediction would change nothing that is read.
         if (body->isStaticOrKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) continue;
@@ -14,15 +68,9 @@ void LeanDynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
 }
 
 void LeanDynamicsWorld::createPredictiveContacts(btScalar timeStep) {
-    // Bullet's own pass resets every hit fraction, then makes contacts only for bodies with a motion
-    // threshold that move farther than it, and only when continuous collision is on.
-    bool anyContinuous = false;
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-        btRigidBody* body = m_nonStaticRigidBodies[i];
-        body->setHitFraction(1.f);
-        anyContinuous = anyContinuous || body->getCcdSquareMotionThreshold() != 0;
-    }
-    if (anyContinuous && getDispatchInfo().m_useContinuous) {
+    // Bullet's own pass resets every hit fraction (done while predicting), then makes contacts only for
+    // bodies with a motion threshold that move farther than it, and only when continuous collision is on.
+    if (anyContinuous_ && getDispatchInfo().m_useContinuous) {
         btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
         return;
     }

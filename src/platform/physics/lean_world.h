@@ -4,21 +4,45 @@
 
 namespace sinkhole::physics {
 
-/// Bullet's world, minus work whose outcome is never read:
+/// Bullet's world, minus work whose outcome is never read. Each pass over every body costs a few
+/// cache misses a body once the bodies outgrow the cache, so passes that do nothing are left out:
 /// - it damps and predicts the motion of every dynamic body each step, sleeping ones included,
 ///   although a sleeping body has no velocity and its predicted pose is never read before the step
 ///   that wakes it predicts it afresh: sleeping bodies are skipped there;
 /// - it predicts every awake body's motion a second time to look for fast movers that need
 ///   continuous collision (predictive contacts), even when no body asks for it (a body asks by a
 ///   motion threshold above 0; none of ours does): without such a body only the hit fractions are
-///   reset, which is all that step leaves behind.
+///   reset, which is all that step leaves behind, and that is done in the pass that predicts;
+/// - it walks every body to add gravity to its forces just before the pass that predicts motion,
+///   which reads nothing of the forces: gravity is added in that pass;
+/// - it walks every object of the world, static ones included, to save the pose of each kinematic
+///   body: only the kinematic bodies are walked;
+/// - after the step it walks every awake body to copy its pose into its motion state: skipped while
+///   no body in the world has one.
+/// What it relies on: a body gets its motion state before it is added, and its kinematic flag is
+/// the one it was added with whenever the world steps (to switch it, take the body out and put it
+/// back; debug builds check this every step).
 class LeanDynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void addRigidBody(btRigidBody* body) override;
+    void addRigidBody(btRigidBody* body, int group, int mask) override;
+    void removeRigidBody(btRigidBody* body) override;
+    void synchronizeMotionStates() override;
+    /// Gravity goes into the forces in the next step's motion prediction, before anything reads them.
+    void applyGravity() override { gravityDue_ = true; }
 
 protected:
     void predictUnconstraintMotion(btScalar timeStep) override;
     void createPredictiveContacts(btScalar timeStep) override;
+    void saveKinematicState(btScalar timeStep) override;
+
+private:
+    void Added(btRigidBody* body);
+    int motionStates_ = 0;                         ///< bodies in the world with a motion state
+    btAlignedObjectArray<btRigidBody*> kinematic_; ///< bodies in the world added kinematic
+    bool anyContinuous_ = false;                   ///< a body of this step asks for continuous collision
+    bool gravityDue_ = false;
 };
 
 } // namespace sinkhole::physics

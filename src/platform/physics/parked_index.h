@@ -1,9 +1,10 @@
 #pragma once
-// Resting bodies out of Bullet's world, by their bounding boxes sorted along the track (z), so that
-// finding those near a moving thing costs a binary search and the few boxes around it.
-// Private to the physics module.
+// Resting bodies out of Bullet's world, by their bounding boxes in slices along the track (z), so that
+// parking, unparking and finding those near a moving thing cost the few boxes of the slices around
+// it, however many bodies wait elsewhere. Private to the physics module.
 #include <LinearMath/btVector3.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace sinkhole::physics {
@@ -22,20 +23,36 @@ struct Box {
 
 class ParkedIndex {
 public:
-    void Insert(const Box& box, BodyState* body);
-    /// Removes `body`, inserted with a box whose min z was `minZ`.
-    void Erase(BodyState* body, float minZ);
-    /// Appends every body whose box overlaps `query` to `out`.
+    /// What a body is found by again when it leaves the index.
+    struct Key {
+        float minZ = 0;
+        uint64_t serial = 0; ///< insertion order, which breaks ties of minZ
+    };
+    Key Insert(const Box& box, BodyState* body);
+    /// Removes the body inserted under `key`.
+    void Erase(const Key& key);
+    /// Appends every body whose box overlaps `query` to `out`, by min z and, where equal, in the order
+    /// they were inserted: the order does not depend on how the index is laid out.
     void Overlapping(const Box& query, std::vector<BodyState*>& out) const;
-    size_t size() const { return entries_.size(); }
+    size_t size() const { return size_; }
 
 private:
     struct Entry {
         Box box;
+        Key key;
         BodyState* body;
     };
-    std::vector<Entry> entries_; ///< by box.min.z
-    float deepest_ = 0;          ///< the largest z extent inserted so far
+    struct Slice {
+        int32_t at;                 ///< its place along z, in slice lengths
+        std::vector<Entry> entries; ///< by key
+    };
+    static int32_t SliceOf(float z);
+    Slice& SliceAt(int32_t at);
+    /// By place; a slice keeps its room when it empties, so bodies coming and going allocate nothing.
+    std::vector<Slice> slices_;
+    size_t size_ = 0;
+    uint64_t nextSerial_ = 1;
+    float deepest_ = 0; ///< the largest z extent inserted so far
 };
 
 } // namespace sinkhole::physics

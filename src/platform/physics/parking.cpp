@@ -131,7 +131,7 @@ void Simulation::Park(std::vector<BodyState*>& leaving) {
         BodyState* owners[2] = {k.a->body, k.b->body};
         for (int i = 0; i < 2; ++i) {
             if (!owners[i] || !owners[i]->parkingNow || (i == 1 && owners[1] == owners[0])) continue;
-            frozen_.push_back({k, owners[i]});
+            owners[i]->frozen.push_back(k);
             changes_.push_back({k, +1});
         }
     }
@@ -153,8 +153,7 @@ void Simulation::Park(std::vector<BodyState*>& leaving) {
             t->own.parked = true;
         }
         b->parked = true;
-        b->parkedMinZ = box.min.z();
-        parked_.Insert(box, b);
+        b->parkedKey = parked_.Insert(box, b);
     }
 }
 
@@ -174,16 +173,14 @@ void Simulation::Unpark(BodyState& b) {
 
 // It is no longer parked; its objects are in the world (Unpark) or are about to be rebuilt.
 void Simulation::ForgetParked(BodyState& b) {
-    parked_.Erase(&b, b.parkedMinZ);
+    parked_.Erase(b.parkedKey);
     b.parked = false;
     b.restingSteps = 0;
     for (ColliderState* t : b.triggers)
         t->own.parked = false;
-    std::erase_if(frozen_, [&](const FrozenContact& f) {
-        if (f.owner != &b) return false;
-        changes_.push_back({f.contact, -1});
-        return true;
-    });
+    for (const Contact& k : b.frozen)
+        changes_.push_back({k, -1});
+    b.frozen.clear();
 }
 
 } // namespace sinkhole::physics

@@ -44,25 +44,28 @@ RawScenario::RawScenario(const ScenarioLayout& layout, bool leanWorld)
     world_->setGravity(btVector3(0, layout.gravity, 0));
     world_->setForceUpdateAllAabbs(false);
 
-    AddGround();
+    AddGrounds();
     AddItems(layout.awake);
     AddTriggers();
     AddHole();
 }
 
-void RawScenario::AddGround() {
-    WorldShape groundShape;
-    groundShape.halfExtents = Bt(plan_.groundHalfExtents);
-    groundShape.pose = At(plan_.groundCenter);
-    shapes_.push_back(std::make_unique<btBoxShape>(groundShape.halfExtents));
-    auto ground = std::make_unique<btCollisionObject>();
-    ground->setCollisionShape(shapes_.back().get());
-    ground->setWorldTransform(groundShape.pose);
-    ground->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-    ground->forceActivationState(
-        ISLAND_SLEEPING); // as Bullet does for static bodies: resting pairs stay quiet
-    ground_ = AddObject(std::move(ground), groundShape, false);
-    world_->addCollisionObject(ground_, kStatic, kAll ^ kStatic);
+void RawScenario::AddGrounds() {
+    for (const Vec3& center : plan_.groundCenters) {
+        WorldShape groundShape;
+        groundShape.halfExtents = Bt(plan_.groundHalfExtents);
+        groundShape.pose = At(center);
+        shapes_.push_back(std::make_unique<btBoxShape>(groundShape.halfExtents));
+        auto ground = std::make_unique<btCollisionObject>();
+        ground->setCollisionShape(shapes_.back().get());
+        ground->setWorldTransform(groundShape.pose);
+        ground->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        ground->forceActivationState(
+            ISLAND_SLEEPING); // as Bullet does for static bodies: resting pairs stay quiet
+        btCollisionObject* added = AddObject(std::move(ground), groundShape, false);
+        world_->addCollisionObject(added, kStatic, kAll ^ kStatic);
+        if (!ground_) ground_ = added; // the track's, which the hole opens
+    }
 }
 
 void RawScenario::AddItems(bool awake) {

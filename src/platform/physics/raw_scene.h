@@ -43,7 +43,7 @@ private:
     };
     void DecideTriggers();
     void SwitchGround(btCollisionObject* body, bool ignore);
-    void AddGround();
+    void AddGrounds();
     void AddItems(bool awake); ///< awake: the items never fall asleep
     void AddTriggers();
     void AddHole();

@@ -1,5 +1,8 @@
 #include "platform/physics/scenario.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/core/world.h"
 
 namespace sinkhole::physics {
@@ -23,12 +26,24 @@ private:
 } // namespace
 
 ScenarioPlan PlanScenario(const ScenarioLayout& layout) {
+    constexpr int kPerRow = 16;
+    constexpr float kSpacing = 1.2f;
+    constexpr float kFirstRow = 2;     // z of the first row; the last keeps as far from the far end
+    constexpr float kLaneSpacing = 24; // the ground's width and a gap
     ScenarioPlan plan;
+    const float length = 2 * plan.groundHalfExtents.z;
+    const int rowsPerLane = int(std::floor((length - 2 * kFirstRow) / kSpacing + 1e-3f)) + 1;
+    const int perLane = kPerRow * rowsPerLane;
+    const int lanes = std::max(1, (layout.bodies + perLane - 1) / perLane);
+    for (int lane = 0; lane < lanes; ++lane)
+        plan.groundCenters.push_back(Vec3(kLaneSpacing * float(lane), -0.5f, length / 2));
     plan.items.reserve(layout.bodies);
     for (int i = 0; i < layout.bodies; ++i) {
+        const int lane = i / perLane, inLane = i % perLane;
         ScenarioItem item;
         item.sphere = i % 2 == 1;
-        item.position = Vec3(-9.0f + 1.2f * float(i % 16), 0.5f, 2.0f + 1.2f * float(i / 16));
+        item.position = Vec3(kLaneSpacing * float(lane) - 9.0f + kSpacing * float(inLane % kPerRow), 0.5f,
+                             kFirstRow + kSpacing * float(inLane / kPerRow));
         plan.items.push_back(item);
     }
     plan.triggers.reserve(layout.triggers);
@@ -58,10 +73,13 @@ Scenario BuildScenario(World& world, const ScenarioLayout& layout) {
     s.physics = &world.Get<Physics>();
     s.physics->SetGravity(Vec3(0, layout.gravity, 0));
 
-    GameObject& ground = world.CreateObject("Ground");
-    ground.transform().SetPosition(s.plan.groundCenter);
-    s.ground = &ground.AddComponent<BoxCollider>();
-    s.ground->SetSize(s.plan.groundHalfExtents * 2.0f);
+    for (const Vec3& center : s.plan.groundCenters) {
+        GameObject& ground = world.CreateObject("Ground");
+        ground.transform().SetPosition(center);
+        auto& box = ground.AddComponent<BoxCollider>();
+        box.SetSize(s.plan.groundHalfExtents * 2.0f);
+        if (!s.ground) s.ground = &box;
+    }
 
     s.bodies.reserve(s.plan.items.size());
     for (const ScenarioItem& item : s.plan.items) {

@@ -2,7 +2,10 @@
 /// The game's typical physics scene, for the benchmark, the tests and the debug overlay: a ground of
 /// 20 x 1 x 400, N boxes and spheres resting on it in rows, M trigger volumes along the track, and a
 /// hole: a kinematic trigger moving along the track that makes the ground ignore every body over it
-/// (restored when the body leaves it). Built through our layer (`BuildScenario`) or on raw Bullet
+/// (restored when the body leaves it). Items that do not fit on one ground go on further grounds of
+/// the same size beside it (lanes), without triggers or hole: a longer ground would keep its spheres
+/// bouncing, and the track's own scene stays the same for every N. Built through our layer (`BuildScenario`)
+/// or on raw Bullet
 /// (`RawScenario`, in raw_scene.h) from the same `ScenarioLayout`.
 #include <vector>
 
@@ -27,7 +30,7 @@ struct ScenarioItem {
 
 /// Where everything goes; both builders read it.
 struct ScenarioPlan {
-    Vec3 groundCenter{0, -0.5f, 200};
+    std::vector<Vec3> groundCenters; ///< one ground per lane; the first carries the track
     Vec3 groundHalfExtents{10, 0.5f, 200};
     std::vector<ScenarioItem> items;
     std::vector<ScenarioItem> triggers;
@@ -41,7 +44,7 @@ Vec3 HolePosition(const ScenarioPlan& plan, const ScenarioLayout& layout, double
 /// The scene built through our layer in a world with physics installed.
 struct Scenario {
     Physics* physics = nullptr;
-    BoxCollider* ground = nullptr;
+    BoxCollider* ground = nullptr; ///< the track's ground (the first lane's), which the hole opens
     GameObject* hole = nullptr;
     std::vector<Rigidbody*> bodies;
     ScenarioPlan plan;

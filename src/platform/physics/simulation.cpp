@@ -14,6 +14,10 @@ uint64_t PairKey(uint32_t a, uint32_t b) {
     return (static_cast<uint64_t>(a) << 32) | b;
 }
 
+// The pair whose contacts Bullet is generating: the compound child callback below is told only the
+// two shapes, and a shape may be shared by many colliders. Bullet steps one world at a time.
+const SimObject* gNearPair[2] = {nullptr, nullptr};
+
 // Contacts of ignored pairs are never generated: single-shape objects are filtered here, children of
 // compound bodies in the compound child callback below.
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
@@ -25,14 +29,22 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
     if (o0->getUserIndex2() == kMayIgnore && o1->getUserIndex2() == kMayIgnore &&
         s0->sim->IsIgnored(s0->single->serial, s1->single->serial))
         return;
+    gNearPair[0] = s0;
+    gNearPair[1] = s1;
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    gNearPair[0] = gNearPair[1] = nullptr;
 }
 
-bool CompoundChildFilter(const btCollisionShape* a, const btCollisionShape* b) {
-    const auto* s0 = static_cast<const ColliderState*>(a->getUserPointer());
-    const auto* s1 = static_cast<const ColliderState*>(b->getUserPointer());
-    if (!s0 || !s1 || !s0->hasIgnores || !s1->hasIgnores) return true;
-    return !s0->own.sim->IsIgnored(s0->serial, s1->serial);
+// Bullet asks with the other object's whole shape and the compound's child shape. Children have
+// shapes of their own that name their colliders; the other object is the pair's other side, and
+// its collider the one whose shape is that object's whole shape.
+bool CompoundChildFilter(const btCollisionShape*, const btCollisionShape* childShape) {
+    const auto* child = static_cast<const ColliderState*>(childShape->getUserPointer());
+    if (!child || !child->hasIgnores || !child->body || !gNearPair[0]) return true;
+    const SimObject* other = gNearPair[0] == &child->body->sim ? gNearPair[1] : gNearPair[0];
+    const ColliderState* single = other->single;
+    if (!single || !single->hasIgnores) return true;
+    return !child->own.sim->IsIgnored(child->serial, single->serial);
 }
 
 btTransform ColliderWorldPose(const Collider& c, Vec3 scale) {
@@ -181,8 +193,13 @@ void Simulation::ForgetDeadContacts() {
     if (!deadContacts_) return;
     deadContacts_ = false;
     const auto dead = [](const Contact& k) { return k.a->dead || k.b->dead; };
-    std::erase_if(touching_, [&](const Touch& t) { return dead(t.contact); });
-    std::erase_if(frozen_, [&](const FrozenContact& f) { return dead(f.contact); });
+    std::erase_if(touching_, [&](const Touch& t) {
+        if (!dead(t.contact)) return false;
+        // Every frozen contact is also touching: only the parked bodies of dead ones need a look.
+        for (BodyState* owner : {t.contact.a->body, t.contact.b->body})
+            if (owner && owner->parked) std::erase_if(owner->frozen, dead);
+        return true;
+    });
     std::erase_if(changes_, [&](const ContactChange& c) { return dead(c.contact); });
     for (Candidate& cand : tracker_.candidates())
         if (!cand.cached.empty()) std::erase_if(cand.cached, dead);
@@ -439,11 +456,9 @@ void Simulation::RebuildColliderShape(ColliderState& s) {
         const Vec3 half = glm::max(box->size() * scale * 0.5f, Vec3(1e-4f));
         e.kind = ShapeKind::Box;
         e.halfExtents = ToBt(half);
-        s.shape = std::make_unique<btBoxShape>(e.halfExtents);
     } else if (auto* sphere = dynamic_cast<SphereCollider*>(&c)) {
         e.kind = ShapeKind::Sphere;
         e.radius = std::max(sphere->radius() * std::max({scale.x, scale.y, scale.z}), 1e-4f);
-        s.shape = std::make_unique<btSphereShape>(e.radius);
     } else if (auto* cap = dynamic_cast<CapsuleCollider*>(&c)) {
         const int axis = std::clamp(cap->direction(), 0, 2);
         const float cross = std::max(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
@@ -451,19 +466,12 @@ void Simulation::RebuildColliderShape(ColliderState& s) {
         e.axis = axis;
         e.radius = std::max(cap->radius() * cross, 1e-4f);
         e.halfHeight = std::max(cap->height() * scale[axis] * 0.5f - e.radius, 0.0f);
-        const float h = 2 * e.halfHeight;
-        if (axis == 0)
-            s.shape = std::make_unique<btCapsuleShapeX>(e.radius, h);
-        else if (axis == 2)
-            s.shape = std::make_unique<btCapsuleShapeZ>(e.radius, h);
-        else
-            s.shape = std::make_unique<btCapsuleShape>(e.radius, h);
     } else {
         e.kind = ShapeKind::Sphere;
         e.radius = 1e-4f;
-        s.shape = std::make_unique<btSphereShape>(e.radius);
     }
-    s.shape->setUserPointer(&s);
+    s.shape = shapes_.Use(e);
+    s.childShape.reset();
     if (s.body) s.body->shapeDirty = true;
 }
 
@@ -520,8 +528,13 @@ void Simulation::RebuildBody(BodyState& b) {
         b.solids[0]->local.setIdentity(); // what Bullet uses for the body's only shape
     } else if (!b.solids.empty()) {
         b.compound = std::make_unique<btCompoundShape>(b.solids.size() > 8);
-        for (ColliderState* s : b.solids)
-            b.compound->addChildShape(s->local, s->shape.get());
+        for (ColliderState* s : b.solids) {
+            if (!s->childShape) {
+                s->childShape = MakeBulletShape(s->exact);
+                s->childShape->setUserPointer(s);
+            }
+            b.compound->addChildShape(s->local, s->childShape.get());
+        }
         shape = b.compound.get();
     }
     body.setCollisionShape(shape);

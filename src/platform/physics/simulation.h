@@ -13,6 +13,7 @@
 #include "platform/physics/lean_world.h"
 #include "platform/physics/parked_index.h"
 #include "platform/physics/physics.h"
+#include "platform/physics/shape_library.h"
 #include "platform/physics/shape_test.h"
 #include "platform/physics/trigger_tracker.h"
 
@@ -66,7 +67,10 @@ struct ColliderState {
     BodyState* body = nullptr;
     Transform* transform = nullptr;
     Vec3 seenScale{1};
-    std::unique_ptr<btCollisionShape> shape;
+    SharedShape shape; ///< shared with every collider of its kind and size
+    /// Its own copy of the shape while it is a child of a compound body, whose filter of ignored
+    /// contacts finds the child's collider through the shape's user pointer.
+    std::unique_ptr<btCollisionShape> childShape;
     WorldShape exact; ///< its size; the pose is taken from the simulation object (ExactPoseOf)
     btTransform local = btTransform::getIdentity(); ///< shape pose relative to its owner's pose
     std::unique_ptr<btCollisionObject> ownObject;   ///< static colliders and triggers of bodies
@@ -106,10 +110,12 @@ struct alignas(64) BodyState {
     std::vector<ColliderState*> solids;
     // Parking (parking.cpp): a body asleep far from anything that moves leaves Bullet's world.
     bool parked = false;
-    int restingSteps = 0;    ///< steps in a row it has been asleep in the world
-    int64_t jointStep = -1;  ///< the last step in which a joint held it
-    float parkedMinZ = 0;    ///< its key in the parked index
+    int restingSteps = 0;   ///< steps in a row it has been asleep in the world
+    int64_t jointStep = -1; ///< the last step in which a joint held it
+    ParkedIndex::Key parkedKey;
     bool parkingNow = false; ///< chosen to be parked in this step
+    /// Its trigger contacts while parked, kept as they were when it left Bullet's world.
+    std::vector<Contact> frozen;
 };
 
 struct JointState {
@@ -250,6 +256,7 @@ private:
 
     /// The shape of every body without solid colliders: it touches nothing (mask 0), so one serves all.
     std::unique_ptr<btSphereShape> placeholder_;
+    ShapeLibrary shapes_; ///< before colliders_: outlives every use
     std::vector<std::unique_ptr<ColliderState>> colliders_;
     BodyPool bodyPool_; ///< before bodies_: outlives every body it holds
     std::vector<std::unique_ptr<BodyState>> bodies_;
@@ -289,20 +296,14 @@ private:
     std::unordered_map<uint32_t, int> ignoreCounts_;
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> pendingCleans_;
 
-    /// A trigger contact of a parked body, kept as it was when the body left Bullet's world.
-    struct FrozenContact {
-        Contact contact;
-        BodyState* owner;
-    };
     ParkedIndex parked_;
-    std::vector<FrozenContact> frozen_;
     std::vector<Box> live_;              ///< what may move this step, grown by the margin
     std::vector<SimObject*> moved_;      ///< objects moved or added since the last look
     std::vector<BodyState*> parkBuffer_; ///< bodies to park or unpark, reused
     float stepSeconds_ = 0.02f;
 
     /// A touching contact and how many sources hold it: the candidate pair whose cached contacts
-    /// have it, and a frozen copy for each parked body of it.
+    /// have it, and a frozen copy for each parked body of it (so every frozen contact is here too).
     struct Touch {
         Contact contact;
         int sources = 0;

@@ -14,18 +14,39 @@ uint64_t TriggerTracker::KeyOf(const btBroadphaseProxy* p0, const btBroadphasePr
     return (static_cast<uint64_t>(u0) << 32) | u1;
 }
 
+namespace {
+
+// An animated figure's limbs under its own volume: a kinematic body's trigger and a kinematic body
+// below it. The figure moves them together, so the pair would be decided again every step, and all
+// it could report is the figure touching itself. Switching either body's kinematic flag puts it back
+// into the broadphase, which pairs it afresh.
+bool OwnLimb(const SimObject& trigger, const SimObject& other) {
+    if (trigger.role != SimObject::Role::BodyTrigger || other.role != SimObject::Role::Body) return false;
+    const BodyState* figure = trigger.body;
+    const BodyState* limb = other.body;
+    if (!figure || !limb || figure == limb || !figure->kinematic || !limb->kinematic) return false;
+    for (const Transform* p = limb->transform->parent(); p; p = p->parent())
+        if (p == figure->transform) return true;
+    return false;
+}
+
+} // namespace
+
 btBroadphasePair* TriggerTracker::addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) {
     auto* a = static_cast<btCollisionObject*>(p0->m_clientObject);
     auto* b = static_cast<btCollisionObject*>(p1->m_clientObject);
     if (!IsTrigger(a) && !IsTrigger(b)) return nullptr;
     const uint64_t key = KeyOf(p0, p1);
     if (index_.count(key)) return nullptr;
+    auto* simA = static_cast<SimObject*>(a->getUserPointer());
+    auto* simB = static_cast<SimObject*>(b->getUserPointer());
+    if (OwnLimb(*simA, *simB) || OwnLimb(*simB, *simA)) return nullptr;
     index_.emplace(key, candidates_.size());
     Candidate c;
     c.a = a;
     c.b = b;
-    c.simA = static_cast<SimObject*>(a->getUserPointer());
-    c.simB = static_cast<SimObject*>(b->getUserPointer());
+    c.simA = simA;
+    c.simB = simB;
     c.key = key;
     c.simA->pairs.push_back(key);
     c.simB->pairs.push_back(key);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "physics_fixture.h"
 
 namespace sinkhole::test {
@@ -58,5 +60,42 @@ TEST(IgnoreCollision, PerColliderInsideACompoundBody) {
     EXPECT_LT(body.transform().position().y, -2.0f);
 }
 
+// Colliders of one kind and size share one Bullet shape: an ignore must name the ground it was set
+// for, not every ground of its size.
+TEST(IgnoreCollision, InsideACompoundBodyOnlyForTheGroundNamed) {
+    PhysicsWorld w;
+    struct Stand {
+        BoxCollider* ground;
+        GameObject* body;
+        BoxCollider* parts[2];
+    };
+    std::vector<Stand> stands;
+    for (float x : {-20.0f, 20.0f}) {
+        Stand s;
+        s.ground = &w.Make("Ground", Vec3(x, -0.5f, 0), Kind::Static);
+        s.ground->SetSize(Vec3(10, 1, 10));
+        s.body = &w.world.CreateObject("Body");
+        s.body->transform().SetPosition(Vec3(x, 0.5f, 0));
+        s.body->AddComponent<Rigidbody>();
+        s.parts[0] = &w.Make("Left", Vec3(x - 1, 0.5f, 0), Kind::Static, false, &s.body->transform());
+        s.parts[1] = &w.Make("Right", Vec3(x + 1, 0.5f, 0), Kind::Static, false, &s.body->transform());
+        stands.push_back(s);
+    }
+    w.Steps(60);
+    const auto ignoreAll = [&](BoxCollider& ground, const Stand& s) {
+        for (BoxCollider* part : s.parts)
+            w.physics.IgnoreCollision(ground, *part);
+    };
+    ignoreAll(*stands[1].ground, stands[0]); // each against the other's ground: both still stand
+    ignoreAll(*stands[0].ground, stands[1]);
+    w.Steps(60);
+    for (const Stand& s : stands)
+        EXPECT_NEAR(s.body->transform().position().y, 0.5f, 0.05f) << s.body->transform().position().x;
+    ignoreAll(*stands[0].ground, stands[0]); // each against its own: both fall
+    ignoreAll(*stands[1].ground, stands[1]);
+    w.Steps(60);
+    for (const Stand& s : stands)
+        EXPECT_LT(s.body->transform().position().y, -2.0f) << s.body->transform().position().x;
+}
 } // namespace
 } // namespace sinkhole::test

@@ -102,5 +102,20 @@ TEST(PhysicsLeanWorld, KeepsContinuousCollisionForBodiesThatAskForIt) {
     EXPECT_LT(lean.ball->getWorldTransform().getOrigin().z(), 5) << "the ball went through the wall";
 }
 
+TEST(PhysicsLeanWorld, KeepsMotionStatesOfBodiesThatHaveThem) {
+    Shot lean(true);
+    btDefaultMotionState state;
+    btRigidBody follower(1, &state, &lean.ballShape, btVector3(1, 1, 1));
+    follower.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(20, 0, 0)));
+    follower.setLinearVelocity(btVector3(0, 1, 0));
+    lean.world->addRigidBody(&follower);
+    lean.world->stepSimulation(0.02f, 0, 0.02f);
+    btTransform seen;
+    state.getWorldTransform(seen);
+    EXPECT_TRUE(SameBits(seen, follower.getWorldTransform()));
+    EXPECT_GT(seen.getOrigin().y(), 0);
+    lean.world->removeRigidBody(&follower);
+}
+
 } // namespace
 } // namespace sinkhole::physics

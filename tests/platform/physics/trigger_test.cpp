@@ -165,5 +165,23 @@ TEST(Trigger, CompoundBodyReportsToColliderAndBodyObjects) {
     EXPECT_EQ(PhysicsWorld::Heard(zone), (Log{"enter:PartA", "enter:PartB", "exit:PartB"}));
 }
 
+// An animated figure: a kinematic body whose volume holds kinematic limbs below it. The figure does
+// not hear itself; a limb made dynamic (a ragdoll) and a kinematic body that is not below it do.
+TEST(Trigger, KinematicFigureDoesNotHearItsOwnKinematicLimbs) {
+    PhysicsWorld w(Vec3(0));
+    auto& volume = w.Make("Figure", Vec3(0), Kind::Kinematic, true);
+    auto& leg = w.Make("Leg", Vec3(0.2f, 0, 0), Kind::Kinematic, false, &volume.transform());
+    auto& arm = w.Make("Arm", Vec3(-0.2f, 0, 0), Kind::Kinematic, false, &volume.transform());
+    auto& passer = w.Make("Passer", Vec3(0, 0.3f, 0), Kind::Kinematic);
+    w.Steps(2);
+    EXPECT_EQ(PhysicsWorld::Heard(volume), Log{"enter:Passer"});
+    EXPECT_TRUE(PhysicsWorld::Heard(leg).empty());
+    EXPECT_EQ(PhysicsWorld::Heard(passer), Log{"enter:Figure"});
+    arm.attachedRigidbody()->SetKinematic(false);
+    w.Steps(1);
+    EXPECT_EQ(PhysicsWorld::Heard(volume), (Log{"enter:Passer", "enter:Arm"}));
+    EXPECT_EQ(PhysicsWorld::Heard(arm), Log{"enter:Figure"});
+}
+
 } // namespace
 } // namespace sinkhole::test
