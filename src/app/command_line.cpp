@@ -11,7 +11,6 @@
 
 namespace sinkhole::app {
 
-
 void AddRunOptions(CLI::App& app, RawRunOptions& raw) {
     app.add_option("--data-dir", raw.dataDir, "where the store, the settings and the service logs live");
     app.add_option("--levels", raw.levels, "the content root (default: the source tree's levels/)");
@@ -158,6 +157,5 @@ int StoreCommand(int argc, char** argv) {
     }
     return sinkhole::RunStoreTool(args, dataDir, std::cout, std::cerr);
 }
-
 
 } // namespace sinkhole::app
