@@ -12,7 +12,6 @@
 
 namespace sinkhole::app {
 
-
 /// What CLI11 collected, before any check.
 struct RawRunOptions {
     std::string dataDir, levels, size = "540x960", input, autopilot, until, log, events, report, seed = "1";

@@ -16,8 +16,7 @@ constexpr size_t kEntries = 4096;
 constexpr float kProjectionReach = 8;
 
 size_t HashOf(Vec3 p) {
-    const uint64_t x = BitCast<uint32_t>(p.x), y = BitCast<uint32_t>(p.y),
-                   z = BitCast<uint32_t>(p.z);
+    const uint64_t x = BitCast<uint32_t>(p.x), y = BitCast<uint32_t>(p.y), z = BitCast<uint32_t>(p.z);
     const uint64_t h =
         (x * 0x9E3779B97F4A7C15ull) ^ (y * 0xC2B2AE3D27D4EB4Full) ^ (z * 0x165667B19E3779F9ull);
     return static_cast<size_t>(h ^ (h >> 29));

@@ -87,7 +87,8 @@ void ParseTransition(const nlohmann::json& t, const std::string& place, Controll
     if (!CheckKeys(t, {"from", "to", "trigger", "exitTime", "duration", "toSelf"}, place, sink)) return;
     TransitionSpec tr;
     tr.place = place;
-    const bool fromNamed = ReadName(t, "from", tr.from, place, sink); // both are read, each saying its problem
+    // Both names are read, each saying its own problem.
+    const bool fromNamed = ReadName(t, "from", tr.from, place, sink);
     const bool toNamed = ReadName(t, "to", tr.to, place, sink);
     const bool named = fromNamed && toNamed;
     if (!named) return;

@@ -17,7 +17,7 @@ struct AnyClass; // the handler slot's size: a member function pointer's, the sa
 }
 struct EventKey {
     HandleId target;
-    unsigned char handler[sizeof(void (detail::AnyClass::*)())]; // 16 on x86-64, 8 on wasm32
+    unsigned char handler[sizeof(void(detail::AnyClass::*)())]; // 16 on x86-64, 8 on wasm32
     bool operator==(const EventKey& o) const {
         return target == o.target && std::memcmp(handler, o.handler, sizeof handler) == 0;
     }

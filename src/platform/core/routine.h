@@ -18,7 +18,9 @@ public:
         double wakeAt = 0;       ///< game time at which to resume
         bool waitsFrame = false; ///< resume on the next frame's routine pass
         std::exception_ptr fault;
-        Routine get_return_object() { return Routine(co::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(co::coroutine_handle<promise_type>::from_promise(*this));
+        }
         co::suspend_always initial_suspend() noexcept { return {}; }
         co::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}

@@ -50,7 +50,8 @@ template <class T> int ShortestDigits(T value, std::string& digits, int& exponen
             for (; *p && *p != 'e'; ++p)
                 if (*p >= '0' && *p <= '9') digits.push_back(*p);
             exponent = std::atoi(p + 1);
-            while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+            while (digits.size() > 1 && digits.back() == '0')
+                digits.pop_back();
             return precision;
         }
     }
@@ -85,9 +86,9 @@ template <class T> std::to_chars_result ToCharsC(char* first, char* last, T valu
             char whole[64];
             std::snprintf(whole, sizeof whole, "%.0f", std::fabs(static_cast<double>(value)));
             fixed = whole;
-        }
-        else if (exponent >= 0)
-            fixed = digits.substr(0, static_cast<size_t>(exponent + 1)) + "." + digits.substr(static_cast<size_t>(exponent + 1));
+        } else if (exponent >= 0)
+            fixed = digits.substr(0, static_cast<size_t>(exponent + 1)) + "." +
+                    digits.substr(static_cast<size_t>(exponent + 1));
         else
             fixed = "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
         out += fixed.size() <= scientific.size() ? fixed : scientific;

@@ -14,7 +14,8 @@
 namespace sinkhole {
 
 template <class To, class From> To BitCast(const From& from) noexcept {
-    static_assert(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<From> && std::is_trivially_copyable_v<To>);
+    static_assert(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<From> &&
+                  std::is_trivially_copyable_v<To>);
 #if defined(__cpp_lib_bit_cast)
     return std::bit_cast<To>(from);
 #else

@@ -35,7 +35,8 @@ public:
             free_.pop_back();
         } else {
             if (blocks_.empty() || used_ == kPerBlock) {
-                blocks_.push_back(std::unique_ptr<Slot[]>(new Slot[kPerBlock])); // default-initialised: raw bytes, no zeroing
+                blocks_.push_back(std::unique_ptr<Slot[]>(
+                    new Slot[kPerBlock])); // default-initialised: raw bytes, no zeroing
                 used_ = 0;
             }
             slot = &blocks_.back()[used_++];
