@@ -47,7 +47,7 @@ SharedShape::~SharedShape() {
 size_t ShapeLibrary::KeyHash::operator()(const SharedShapeKey& k) const {
     size_t h = static_cast<size_t>(k.kind) * 31 + static_cast<size_t>(k.axis);
     for (float f : {k.a, k.b, k.c})
-        h = h * 0x9e3779b97f4a7c15ull + std::bit_cast<uint32_t>(f);
+        h = h * 0x9e3779b97f4a7c15ull + BitCast<uint32_t>(f);
     return h;
 }
 

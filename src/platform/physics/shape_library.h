@@ -4,7 +4,7 @@
 // stepping them reads one shape instead of one per collider. Private to the physics module.
 #include <BulletCollision/CollisionShapes/btCollisionShape.h>
 
-#include <bit>
+#include "platform/core/std_compat.h"
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -40,10 +40,9 @@ struct SharedShapeKey {
     int axis;
     float a, b, c;
     friend bool operator==(const SharedShapeKey& x, const SharedShapeKey& y) {
-        return x.kind == y.kind && x.axis == y.axis &&
-               std::bit_cast<uint32_t>(x.a) == std::bit_cast<uint32_t>(y.a) &&
-               std::bit_cast<uint32_t>(x.b) == std::bit_cast<uint32_t>(y.b) &&
-               std::bit_cast<uint32_t>(x.c) == std::bit_cast<uint32_t>(y.c);
+        return x.kind == y.kind && x.axis == y.axis && BitCast<uint32_t>(x.a) == BitCast<uint32_t>(y.a) &&
+               BitCast<uint32_t>(x.b) == BitCast<uint32_t>(y.b) &&
+               BitCast<uint32_t>(x.c) == BitCast<uint32_t>(y.c);
     }
 };
 
