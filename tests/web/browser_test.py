@@ -160,7 +160,7 @@ class PageTest(unittest.TestCase):
         notice = self.browser.evaluate("document.getElementById('notice').textContent")
         self.assertIn("/input/script.txt:1:", notice, "the page says which line of the script is wrong")
 
-    def test_a_hidden_tab_pauses_the_game_and_the_time_away_is_not_game_time(self):
+    def test_a_hidden_tab_pauses_the_game_until_a_tap_and_the_time_away_is_not_game_time(self):
         # The page's own visibility, as the browser reports it when the tab goes to the background
         # (a headless tab is never hidden by itself).
         hide = """(hidden => {
@@ -179,11 +179,16 @@ class PageTest(unittest.TestCase):
         hidden_at = self.browser.evaluate(game_seconds)
         self.browser.pump(1.5)
         self.assertAlmostEqual(self.browser.evaluate(game_seconds), hidden_at, delta=0.05)
+        # Back in view the game waits under its pause card, as a desktop window does after it lost
+        # the focus, until a tap goes on.
         self.browser.evaluate(hide % "false")
+        self.browser.pump(0.5)
+        self.assertAlmostEqual(self.browser.evaluate(game_seconds), hidden_at, delta=0.05)
+        self.tap(0.5, 0.45)
         self.browser.pump(1.0)
         resumed = self.browser.evaluate(game_seconds) - hidden_at
-        self.assertGreater(resumed, 0.5, "the game runs again once the tab shows")
-        self.assertLess(resumed, 1.4, "the 1.5 s away did not count")
+        self.assertGreater(resumed, 0.5, "the game runs again after the tap")
+        self.assertLess(resumed, 1.4, "the time away and paused did not count")
         self.assertNoConsoleError()
 
     def test_a_store_that_does_not_open_is_set_aside_and_said_on_the_page(self):
