@@ -72,17 +72,16 @@ Animation& InstallAnimation(World& world, const std::filesystem::path& contentRo
 void RegisterAnimTypes(TypeRegistry& registry) {
     registry.Add<Animator>();
     // One library per content root, kept with the registry: each controller and clip is read once.
-    auto libraries =
-        std::make_shared<std::map<std::filesystem::path, std::unique_ptr<anim_detail::Library>>>();
-    registry.AddRule(kControllerRule,
-                     [libraries](const std::filesystem::path& root,
-                                 const std::string& path) -> std::optional<std::string> {
-                         auto& library = (*libraries)[root];
-                         if (!library) library = std::make_unique<anim_detail::Library>(root);
-                         const auto& loaded = library->GetController(path);
-                         if (loaded.controller) return std::nullopt;
-                         return "controller '" + path + "' does not load: " + loaded.problem->Line();
-                     });
+    auto libraries = std::make_shared<std::map<std::string, std::unique_ptr<anim_detail::Library>>>();
+    registry.AddRule(
+        kControllerRule,
+        [libraries](const std::string& root, const std::string& path) -> std::optional<std::string> {
+            auto& library = (*libraries)[root];
+            if (!library) library = std::make_unique<anim_detail::Library>(root);
+            const auto& loaded = library->GetController(path);
+            if (loaded.controller) return std::nullopt;
+            return "controller '" + path + "' does not load: " + loaded.problem->Line();
+        });
 }
 
 } // namespace sinkhole

@@ -5,7 +5,6 @@
 /// A component type declares itself with a static member
 ///     static void Reflect(TypeBuilder<MyComponent>& t);
 /// defined in its .cpp, and is made known to scene files by `TypeRegistry::Add<MyComponent>()`.
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -303,8 +302,8 @@ template <class T> const TypeInfo& TypeOf() {
 
 /// Checks one name a field holds against the content (and what else the game loads): nothing when it
 /// passes, else what was expected.
-using NameRule = std::function<std::optional<std::string>(const std::filesystem::path& contentRoot,
-                                                          const std::string& name)>;
+using NameRule =
+    std::function<std::optional<std::string>(const std::string& contentRoot, const std::string& name)>;
 
 /// Component types that scene files may name, and the rules that the names in their fields must pass.
 class TypeRegistry {

@@ -7,6 +7,7 @@
 
 #include "platform/core/fault.h"
 #include "platform/core/reflect.h"
+#include "platform/core/telemetry.h"
 
 namespace sinkhole {
 namespace {
@@ -89,6 +90,10 @@ void World::RunHooks(Stage s) {
     if (timed)
         stageSeconds[static_cast<int>(s)] +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+void World::Emit(std::string type) {
+    Emit(std::move(type), nlohmann::json::object());
 }
 
 void World::Emit(std::string type, nlohmann::json fields) {

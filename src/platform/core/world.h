@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,10 +27,11 @@
 #include "platform/core/object.h"
 #include "platform/core/random.h"
 #include "platform/core/result.h"
-#include "platform/core/telemetry.h"
 #include "platform/core/time.h"
 
 namespace sinkhole {
+
+class EventSink;
 
 /// What the world loads scenes from (the scene module's build list).
 class SceneSource {
@@ -151,7 +153,10 @@ public:
 
     // --- faults and run events ---------------------------------------------------------------------
     void SetEventSink(EventSink* sink) { eventSink_ = sink; }
-    void Emit(std::string type, nlohmann::json fields = nlohmann::json::object());
+    /// A run event of that type; `fields` is an object. Only the files that pass fields need the whole
+    /// JSON library, so the world's header stays light for the many files that never emit.
+    void Emit(std::string type);
+    void Emit(std::string type, nlohmann::json fields);
     int faultCount() const { return faults_; }
     void RecordFault(const Component* c, const char* callback, const char* what);
 

@@ -534,7 +534,7 @@ private:
         if (!rule) return;
         auto check = [&](const ojson& v, const std::string& at) {
             if (!v.is_string() || v.get_ref<const std::string&>().empty()) return;
-            if (auto problem = (*rule)(lib_.root(), v.get<std::string>())) sink_.Add(at, *problem);
+            if (auto problem = (*rule)(lib_.root().string(), v.get<std::string>())) sink_.Add(at, *problem);
         };
         if (!value.is_array()) return check(value, place);
         for (size_t i = 0; i < value.size(); ++i)
