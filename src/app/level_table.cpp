@@ -66,8 +66,8 @@ std::optional<LevelRow> ReadLevelContents(const std::filesystem::path& levels, i
     std::optional<LevelRow> row;
     {
         Session session(SessionConfig{dataDir, levels, 540, 960, 1, true});
-        if (!session.Begin(index)) {
-            error = *session.error();
+        if (const Result<Done> begun = session.Begin(index); !begun) {
+            error = begun.error();
         } else {
             World& world = session.world();
             world.HeadlessFrame();

@@ -105,9 +105,10 @@ public:
     SceneSource* sceneSource() const { return sceneSource_; }
     /// Loads build index `index` at the end of this frame (a later request in the same frame wins).
     void RequestLoad(int index);
-    /// Loads at once; for the program's first scene and for tests between frames. Refused (false, and an
-    /// error in the log naming `RequestLoad`) during a frame or a load, whose lists a load would free.
-    bool LoadNow(int index);
+    /// Loads at once; for the program's first scene and for tests between frames. Fails with the load's
+    /// error (also in `loadError`); refused during a frame or a load, whose lists a load would free (the
+    /// refusal, naming `RequestLoad`, is in the log too).
+    Result<Done> LoadNow(int index);
     int activeSceneIndex() const { return activeScene_; }
     int sceneCount() const { return sceneSource_ ? sceneSource_->SceneCount() : 0; }
     int sceneLoads() const { return sceneLoads_; }

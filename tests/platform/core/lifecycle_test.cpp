@@ -249,10 +249,10 @@ struct LoadsNow : Component {
     int from = 0; // 0 Awake, 1 Update
     bool loaded = true;
     void Awake() override {
-        if (from == 0) loaded = world().LoadNow(1);
+        if (from == 0) loaded = world().LoadNow(1).ok();
     }
     void Update() override {
-        if (from == 1) loaded = world().LoadNow(1);
+        if (from == 1) loaded = world().LoadNow(1).ok();
     }
 };
 } // namespace
