@@ -75,12 +75,12 @@ void RegisterAnimTypes(TypeRegistry& registry) {
     auto libraries = std::make_shared<std::map<std::string, std::unique_ptr<anim_detail::Library>>>();
     registry.AddRule(
         kControllerRule,
-        [libraries](const std::string& root, const std::string& path) -> std::optional<std::string> {
+        [libraries](const std::string& root, const std::string& path) -> Result<Done, ContentProblem> {
             auto& library = (*libraries)[root];
             if (!library) library = std::make_unique<anim_detail::Library>(root);
             const auto& loaded = library->GetController(path);
-            if (loaded.controller) return std::nullopt;
-            return "controller '" + path + "' does not load: " + loaded.problem->Line();
+            if (loaded.controller) return Done{};
+            return Fail(DependentProblem("", "", *loaded.problem));
         });
 }
 

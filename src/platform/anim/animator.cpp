@@ -152,7 +152,7 @@ bool Animator::Bind() {
     }
     const Library::ControllerResult& loaded = module->library_->GetController(controller);
     if (!loaded.controller) {
-        world().log.Error(Label(*this) + ": " + loaded.problem->Line());
+        world().log.Error(Label(*this) + ": " + loaded.problem->LinesRootCauseFirst().front());
         return false;
     }
     auto r = std::make_unique<AnimatorRuntime>();

@@ -89,7 +89,7 @@ Library::ControllerResult Library::Load(const std::string& path) {
                 return {nullptr,
                         Problem(path, s.place + ".clip", "clip file '" + s.clip + "' does not exist")};
             const ClipResult& clip = GetClip(s.clip);
-            if (!clip.clip) return {nullptr, clip.problem};
+            if (!clip.clip) return {nullptr, DependentProblem(path, s.place + ".clip", *clip.problem)};
             st.clip = clip.clip;
             st.length = clip.clip->length;
             st.loop = clip.clip->loop;

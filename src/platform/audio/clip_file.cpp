@@ -6,6 +6,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/core/json_read.h"
+#include "platform/core/near_name.h"
 
 namespace sinkhole {
 
@@ -57,10 +58,13 @@ void AddSoundClipRule(TypeRegistry& registry, const Audio& audio, const std::str
         names->insert(audio.clip(id)->name);
     registry.AddRule(
         kSoundClipRule,
-        [names, clipFile](const std::string&, const std::string& name) -> std::optional<std::string> {
-            if (names->count(name)) return std::nullopt;
-            return "no sound clip named '" + name + "' in " + clipFile +
-                   "; expected one of its clips or null";
+        [names, clipFile](const std::string&, const std::string& name) -> Result<Done, ContentProblem> {
+            if (names->count(name)) return Done{};
+            return Fail(ContentProblem{"",
+                                       "",
+                                       "no sound clip named '" + name + "' in " + clipFile +
+                                           "; expected one of its clips or null" + DidYouMean(name, *names),
+                                       {}});
         });
 }
 

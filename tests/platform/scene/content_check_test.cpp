@@ -104,7 +104,7 @@ const BrokenCase kBroken[] = {
     {"repeat without copies", R"({"name": "A", "repeat": {"count": 0}})", "objects[2].repeat.count",
      "at least 1"},
     {"broken prefab used by the scene", R"({"prefab": "prefabs/broken.json"})", "objects[2].prefab",
-     "prefab 'prefabs/broken.json' does not load: prefabs/broken.json:root(B).components.Target.nope"},
+     "does not load because prefabs/broken.json failed"},
 };
 
 TEST(ContentCheck, BrokenScenesNameFilePlaceAndExpectation) {
