@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/result.h"
+
 namespace sinkhole::app {
 
 struct LevelOutcome {
@@ -28,8 +30,8 @@ struct LevelRow {
     LevelOutcome collect, avoid, straight;
 };
 
-/// The level's contents, read from it loaded and given its first frames.
-std::optional<LevelRow> ReadLevelContents(const std::filesystem::path& levels, int index, std::string& error);
+/// The level's contents, read from it loaded and given its first frames; fails when it does not load.
+Result<LevelRow> ReadLevelContents(const std::filesystem::path& levels, int index);
 /// One headless play of build index `index` until its result panel or `seconds` of game time.
 /// `player` is "collect", "avoid" or "straight" (see `NamedPlayer`).
 LevelOutcome PlayLevelAs(const std::filesystem::path& levels, int index, const std::string& player,

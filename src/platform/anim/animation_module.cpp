@@ -20,8 +20,10 @@ void Animation::ForgetLoaded() {
     library_ = std::make_unique<anim_detail::Library>(library_->root());
 }
 
-std::optional<ContentProblem> Animation::Preload(const std::string& controllerPath) {
-    return library_->GetController(controllerPath).problem;
+Result<Done, ContentProblem> Animation::Preload(const std::string& controllerPath) {
+    const anim_detail::Library::ControllerResult& loaded = library_->GetController(controllerPath);
+    if (!loaded) return Fail(loaded.error());
+    return Done{};
 }
 
 void Animation::Register(Animator& a) {
@@ -79,8 +81,8 @@ void RegisterAnimTypes(TypeRegistry& registry) {
             auto& library = (*libraries)[root];
             if (!library) library = std::make_unique<anim_detail::Library>(root);
             const auto& loaded = library->GetController(path);
-            if (loaded.controller) return Done{};
-            return Fail(DependentProblem("", "", *loaded.problem));
+            if (loaded) return Done{};
+            return Fail(DependentProblem("", "", loaded.error()));
         });
 }
 
