@@ -32,6 +32,7 @@ int CheckCommand(const std::filesystem::path& levels, const std::vector<std::str
         err << problems.size() << (problems.size() == 1 ? " problem\n" : " problems\n");
         return 1;
     }
+    out << "no problems\n";
     return 0;
 }
 
