@@ -11,8 +11,7 @@ const std::string kFlowLevels = std::string(SINKHOLE_TEST_FIXTURES) + "/flow_lev
 
 std::vector<int> SceneIndexes(const std::vector<json>& events) {
     std::vector<int> out;
-    for (const json& e : OfType(events, "scene"))
-        out.push_back(e["index"]);
+    for (const json& e : OfType(events, "scene")) out.push_back(e["index"]);
     return out;
 }
 
@@ -36,8 +35,8 @@ TEST(FlowEndToEnd, BootThroughEveryLevelIntoTheEndlessPhaseAndARestart) {
               "3.0 click NextButton\n" // level 3 won: the endless phase begins
               "3.5 click RestartButton\n"
               "4.0 click NextButton\n");
-    const RunResult r = RunSinkhole({"run", "--levels", kFlowLevels, "--data-dir", (tmp / "data").string(),
-                                     "--input", (tmp / "script.txt").string(), "--seconds", "5", "--events",
+    const RunResult r = RunSinkhole({"run", "--levels", kFlowLevels, "--data-dir", (tmp / "data").string(), "--input",
+                                     (tmp / "script.txt").string(), "--seconds", "5", "--events",
                                      (tmp / "events.jsonl").string(), "--log", (tmp / "log.txt").string(),
                                      "--report", (tmp / "report.json").string(), "--strict"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -46,14 +45,12 @@ TEST(FlowEndToEnd, BootThroughEveryLevelIntoTheEndlessPhaseAndARestart) {
     const std::vector<int> scenes = SceneIndexes(events);
     ASSERT_EQ(scenes.size(), 7u) << r.output;
     EXPECT_EQ(std::vector<int>(scenes.begin(), scenes.begin() + 4), (std::vector<int>{0, 1, 2, 3}));
-    for (size_t i = 4; i < scenes.size(); ++i)
-        EXPECT_TRUE(scenes[i] == 2 || scenes[i] == 3) << scenes[i];
+    for (size_t i = 4; i < scenes.size(); ++i) EXPECT_TRUE(scenes[i] == 2 || scenes[i] == 3) << scenes[i];
     EXPECT_EQ(scenes[5], scenes[4]) << "a restart replays the drawn scene";
 
-    EXPECT_EQ(
-        Progressions(events),
-        (std::vector<std::string>{"start 1", "complete 1", "start 2", "complete 2", "start 3", "complete 3",
-                                  "start 4", "fail 4", "start 4", "complete 4", "start 5"}));
+    EXPECT_EQ(Progressions(events), (std::vector<std::string>{"start 1", "complete 1", "start 2", "complete 2",
+                                                              "start 3", "complete 3", "start 4", "fail 4",
+                                                              "start 4", "complete 4", "start 5"}));
     // The tap on the offer logged "UI" and started nothing; the taps on the level started rounds.
     const auto rounds = OfType(events, "round_start");
     ASSERT_EQ(rounds.size(), 2u);
@@ -81,9 +78,8 @@ TEST(FlowEndToEnd, BootThroughEveryLevelIntoTheEndlessPhaseAndARestart) {
     EXPECT_EQ(drawn.output, std::to_string(scenes.back()) + "\n");
 
     // A new start resumes the scene drawn last, with the same level number.
-    const RunResult again =
-        RunSinkhole({"run", "--levels", kFlowLevels, "--data-dir", (tmp / "data").string(), "--seconds", "1",
-                     "--events", (tmp / "events2.jsonl").string(), "--strict"});
+    const RunResult again = RunSinkhole({"run", "--levels", kFlowLevels, "--data-dir", (tmp / "data").string(),
+                                         "--seconds", "1", "--events", (tmp / "events2.jsonl").string(), "--strict"});
     ASSERT_EQ(again.exitCode, 0) << again.output;
     const auto events2 = ReadJsonLines(tmp / "events2.jsonl");
     EXPECT_EQ(SceneIndexes(events2), (std::vector<int>{0, scenes.back()}));
@@ -92,24 +88,23 @@ TEST(FlowEndToEnd, BootThroughEveryLevelIntoTheEndlessPhaseAndARestart) {
 
 TEST(CommandLine, ShippedContentBootsIntoLevelOneAndStopsWhenAsked) {
     TempFolder tmp;
-    const RunResult r =
-        RunSinkhole({"run", "--data-dir", (tmp / "data").string(), "--seconds", "2", "--events",
-                     (tmp / "e.jsonl").string(), "--until", "loads=1", "--strict"});
+    const RunResult r = RunSinkhole({"run", "--data-dir", (tmp / "data").string(), "--seconds", "2", "--events",
+                                     (tmp / "e.jsonl").string(), "--until", "loads=1", "--strict"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const auto events = ReadJsonLines(tmp / "e.jsonl");
     EXPECT_EQ(SceneIndexes(events), (std::vector<int>{0, 1}));
     EXPECT_EQ(events.front()["frame"], 0);
-    const RunResult notMet =
-        RunSinkhole({"run", "--data-dir", (tmp / "data").string(), "--seconds", "1", "--until", "scene=3"});
+    const RunResult notMet = RunSinkhole({"run", "--data-dir", (tmp / "data").string(), "--seconds", "1",
+                                          "--until", "scene=3"});
     EXPECT_EQ(notMet.exitCode, 3) << notMet.output;
 }
 
 TEST(CommandLine, ReloadKeyReplaysTheShippedLevelWithoutAReport) {
     TempFolder tmp;
     WriteText(tmp / "script.txt", "1.0 key R\n");
-    const RunResult r =
-        RunSinkhole({"run", "--data-dir", (tmp / "data").string(), "--input", (tmp / "script.txt").string(),
-                     "--seconds", "2", "--events", (tmp / "e.jsonl").string(), "--strict"});
+    const RunResult r = RunSinkhole({"run", "--data-dir", (tmp / "data").string(), "--input",
+                                     (tmp / "script.txt").string(), "--seconds", "2", "--events",
+                                     (tmp / "e.jsonl").string(), "--strict"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const auto events = ReadJsonLines(tmp / "e.jsonl");
     EXPECT_EQ(SceneIndexes(events), (std::vector<int>{0, 1, 1}));
@@ -134,8 +129,7 @@ TEST(CommandLine, BadArgumentsScriptsAndContentExitTwoWithALocatedMessage) {
         {{"run", "--autopilot=dance"}, "dance"},
         {{"run", "--no-such-option"}, "no-such-option"},
         {{"run", "--data-dir", data, "--input", (tmp / "bad.txt").string()}, "bad.txt:1:"},
-        {{"run", "--data-dir", data, "--input", (tmp / "missing.txt").string(), "--seconds", "2"},
-         "missing.txt:1:"},
+        {{"run", "--data-dir", data, "--input", (tmp / "missing.txt").string(), "--seconds", "2"}, "missing.txt:1:"},
         {{"run", "--data-dir", data, "--levels", (tmp / "broken").string()}, "build.json"},
         {{"run", "--data-dir", data, "--scene", "9", "--seconds", "1"}, "9"},
     };
@@ -151,10 +145,9 @@ TEST(CommandLine, CheckPassesOnShippedContentAndLocatesProblemsInBrokenFiles) {
     const RunResult clean = RunSinkhole({"check"});
     EXPECT_EQ(clean.exitCode, 0) << clean.output;
     EXPECT_EQ(clean.output, "no problems\n");
-    WriteText(
-        tmp / "broken.json",
-        "{ \"name\": \"Broken\", \"objects\": [ { \"name\": \"Round\", \"components\": "
-        "{ \"HoleManager\": { \"Win_Panel\": { \"ref\": \"nowhere\" } }, \"NoSuchComponent\": {} } } ] }");
+    WriteText(tmp / "broken.json",
+              "{ \"name\": \"Broken\", \"objects\": [ { \"name\": \"Round\", \"components\": "
+              "{ \"HoleManager\": { \"Win_Panel\": { \"ref\": \"nowhere\" } }, \"NoSuchComponent\": {} } } ] }");
     const RunResult broken = RunSinkhole({"check", (tmp / "broken.json").string()});
     EXPECT_EQ(broken.exitCode, 1);
     EXPECT_NE(broken.output.find("nowhere"), std::string::npos) << broken.output;
@@ -168,9 +161,9 @@ TEST(CommandLine, TheAutopilotClosesAHouseAdvertOnceItCanAndTheGameGoesOn) {
     WriteText(tmp / "data/settings.json",
               R"({ "adverts": { "enabled": true, "interval_seconds": 0, "house_interstitial": true } })");
     WriteText(tmp / "script.txt", "1.0 click NextButton\n");
-    const RunResult r = RunSinkhole({"run", "--levels", kFlowLevels, "--data-dir", (tmp / "data").string(),
-                                     "--input", (tmp / "script.txt").string(), "--autopilot", "--seconds",
-                                     "6", "--events", (tmp / "events.jsonl").string(), "--strict"});
+    const RunResult r = RunSinkhole({"run", "--levels", kFlowLevels, "--data-dir", (tmp / "data").string(), "--input",
+                                     (tmp / "script.txt").string(), "--autopilot", "--seconds", "6", "--events",
+                                     (tmp / "events.jsonl").string(), "--strict"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const auto events = ReadJsonLines(tmp / "events.jsonl");
     std::vector<std::string> actions;
