@@ -165,7 +165,7 @@ void LoadTable(const SessionConfig& config, int count, std::ostream& out) {
             first.push_back(SecondsSince(t0) * 1e3);
             session.world().HeadlessFrame();
             t0 = Clock::now();
-            session.world().LoadNow(index);
+            static_cast<void>(session.world().LoadNow(index)); // loaded once just now, so it loads again
             again.push_back(SecondsSince(t0) * 1e3);
         }
         std::snprintf(line, sizeof line, "  %5d  %13.2f  %10.2f  %6.2f\n", index, Median(start),
@@ -197,7 +197,7 @@ void MemoryTable(const SessionConfig& config, int count, std::ostream& out) {
     long peak = start;
     std::vector<long> samples;
     for (int load = 0; load < 200; ++load) {
-        w.LoadNow(1 + load % (count - 1));
+        static_cast<void>(w.LoadNow(1 + load % (count - 1))); // every level loaded in the runs before
         for (int f = 0; f < 10; ++f)
             w.HeadlessFrame();
         peak = std::max(peak, Resident().first);

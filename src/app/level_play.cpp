@@ -43,9 +43,9 @@ Result<LevelPlayed> PlayLevel(const LevelPlay& play) {
     w.SetEventSink(&watch);
     if (play.player) w.Get<Input>().AddSource(play.player(w));
     const auto t0 = Clock::now();
-    if (!session.Begin(play.index)) {
+    if (const Result<Done> begun = session.Begin(play.index); !begun) {
         w.SetEventSink(nullptr);
-        return Fail(*session.error());
+        return Fail(begun.error());
     }
     w.profiledStages = play.profiledStages;
     const std::vector<UntilCondition> panel = {{UntilCondition::Kind::Result}};

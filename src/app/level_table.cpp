@@ -60,14 +60,13 @@ std::string Outcome(const LevelOutcome& o, bool withBatteries) {
 
 } // namespace
 
-std::optional<LevelRow> ReadLevelContents(const std::filesystem::path& levels, int index,
-                                          std::string& error) {
+Result<LevelRow> ReadLevelContents(const std::filesystem::path& levels, int index) {
     const std::filesystem::path dataDir = Scratch("read");
-    std::optional<LevelRow> row;
+    Result<LevelRow> row = Fail("not read");
     {
         Session session(SessionConfig{dataDir, levels, 540, 960, 1, true});
-        if (!session.Begin(index)) {
-            error = *session.error();
+        if (const Result<Done> begun = session.Begin(index); !begun) {
+            row = Fail(begun.error());
         } else {
             World& world = session.world();
             world.HeadlessFrame();
@@ -117,10 +116,9 @@ std::vector<LevelRow> MeasureLevels(const std::filesystem::path& levels, double 
                                     std::ostream& err) {
     std::vector<LevelRow> rows;
     for (int index = 1;; ++index) {
-        std::string error;
-        std::optional<LevelRow> row = ReadLevelContents(levels, index, error);
+        Result<LevelRow> row = ReadLevelContents(levels, index);
         if (!row) {
-            if (index == 1) err << "sinkhole bench: " << error << '\n';
+            if (index == 1) err << "sinkhole bench: " << row.error() << '\n';
             break;
         }
         row->collect = PlayLevelAs(levels, index, "collect", seconds);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/result.h"
+
 namespace sinkhole::app {
 
 struct LevelOutcome {
@@ -32,8 +34,8 @@ struct LevelRow {
     int roughWins = 0, roughPlays = 0; ///< the rough autopilot's wins over its plays, seeds 1 to roughPlays
 };
 
-/// The level's contents, read from it loaded and given its first frames.
-std::optional<LevelRow> ReadLevelContents(const std::filesystem::path& levels, int index, std::string& error);
+/// The level's contents, read from it loaded and given its first frames; fails when it does not load.
+Result<LevelRow> ReadLevelContents(const std::filesystem::path& levels, int index);
 /// One headless play of build index `index` until its result panel or `seconds` of game time.
 /// `player` is "collect", "avoid", "rough" or "straight" (see `NamedPlayer`); `seed` is the run's.
 LevelOutcome PlayLevelAs(const std::filesystem::path& levels, int index, const std::string& player,

@@ -306,8 +306,8 @@ int MapCommand(const MapOptions& options, const std::filesystem::path& out, std:
     int status = kExitOk;
     {
         Session session(SessionConfig{dataDir, options.levels, options.width, options.height, 1, true});
-        if (!session.Begin(options.scene)) {
-            err << "sinkhole map: " << *session.error() << '\n';
+        if (const Result<Done> begun = session.Begin(options.scene); !begun) {
+            err << "sinkhole map: " << begun.error() << '\n';
             status = kExitBadInput;
         } else {
             World& world = session.world();

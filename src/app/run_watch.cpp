@@ -1,6 +1,7 @@
 #include "app/run_watch.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "game/game_view.h"
 #include "platform/store/store.h"

@@ -182,7 +182,7 @@ Result<std::unique_ptr<Run>, int> Run::Start(const RunOptions& given, std::ostre
 
     if (const Result<Done> outputs = run->OpenOutputs(); !outputs) return fail(outputs.error(), false);
     run->AddInputs(std::move(replay), std::move(script));
-    if (!session.Begin(o.scene.value_or(0))) return fail(*session.error(), true);
+    if (const Result<Done> begun = session.Begin(o.scene.value_or(0)); !begun) return fail(begun.error(), true);
     if (o.watch) run->reloader_ = std::make_unique<ContentReloader>(session, o.levels, err);
     return run;
 }

@@ -120,13 +120,9 @@ void Session::ReportSetupNotices() {
     notices_.clear();
 }
 
-bool Session::Begin(int index) {
-    if (error_) return false;
-    if (!world_->LoadNow(index)) {
-        error_ = world_->loadError().value_or("scene " + std::to_string(index) + " does not load");
-        return false;
-    }
-    return true;
+Result<Done> Session::Begin(int index) {
+    if (error_) return Fail(*error_);
+    return world_->LoadNow(index);
 }
 
 Result<Done> Session::ReloadContent(int index) {
@@ -143,15 +139,15 @@ Result<Done> Session::ReloadContent(int index) {
     World& w = *world_;
     w.SetSceneSource(&content_->source());
     if (Animation* animation = w.Find<Animation>()) animation->ForgetLoaded();
-    if (w.LoadNow(index)) return Done{};
+    const Result<Done> loaded = w.LoadNow(index);
+    if (loaded) return Done{};
 
     // Compiled yet not built: go back to the content that loaded, so the game goes on.
-    std::string problem = w.loadError().value_or("scene " + std::to_string(index) + " does not load");
     content_ = std::move(old);
     w.SetSceneSource(&content_->source());
-    if (!w.LoadNow(index))
-        return Fail(problem + "; and the previous content no longer loads: " + *w.loadError());
-    return Fail(problem);
+    if (const Result<Done> previous = w.LoadNow(index); !previous)
+        return Fail(loaded.error() + "; and the previous content no longer loads: " + previous.error());
+    return Fail(loaded.error());
 }
 
 } // namespace sinkhole::app

@@ -51,8 +51,8 @@ public:
     /// Writes the notices of the set-up (a store kept aside, settings that do not load) to the log, once;
     /// call it when the log's sinks are attached.
     void ReportSetupNotices();
-    /// Loads build index `index` now; false (and `error()`) when it does not load.
-    bool Begin(int index);
+    /// Loads build index `index` now; fails with the set-up's error or one line saying why it does not load.
+    Result<Done> Begin(int index);
     /// Between frames: reads the content again and loads build index `index` from it, leaving the
     /// store as it is. When the new content does not load the running scene stays, and the first
     /// problem is returned (`FILE:PLACE: message`).

@@ -64,12 +64,17 @@ void OverlayLines(render::GlRenderer& r, World& world, double frameSeconds, doub
     lines.emplace_back(buf);
 }
 
-/// The located problem of edited content, cut into lines that fit the window (18 px text).
+/// The located problem of edited content (one or more lines, root cause first), each cut into lines
+/// that fit the window (18 px text).
 void ContentErrorLines(std::vector<std::string>& lines, const std::string& problem, int width) {
     const size_t perLine = static_cast<size_t>(std::max(20, width / 10));
     lines.emplace_back("CONTENT DOES NOT LOAD (the level runs on as it was):");
-    for (size_t at = 0; at < problem.size(); at += perLine)
-        lines.push_back(problem.substr(at, perLine));
+    for (size_t start = 0; start < problem.size();) {
+        const size_t end = std::min(problem.find('\n', start), problem.size());
+        for (size_t at = start; at < end; at += perLine)
+            lines.push_back(problem.substr(at, std::min(perLine, end - at)));
+        start = end + 1;
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "flow/finale_events.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/world.h"
 
 namespace sinkhole {

@@ -77,10 +77,10 @@ TEST(BrokenContent, CheckAndRunRefuseItAlikeWithAFileAndAPlace) {
          "objects[0].repeat.count: more than 20000"},
         {"a controller outside the root", "prefabs/enemy.json",
          [](std::string t) { return Replace(t, "anim/enemy.controller.json", "../enemy.controller.json"); },
-         "Animator.controller: controller '../enemy.controller.json' does not load"},
+         "Animator.controller: does not load because ../enemy.controller.json failed"},
         {"a missing controller", "prefabs/enemy.json",
          [](std::string t) { return Replace(t, "anim/enemy.controller.json", "anim/gone.controller.json"); },
-         "Animator.controller: controller 'anim/gone.controller.json' does not load"},
+         "Animator.controller: does not load because anim/gone.controller.json failed"},
         {"an unknown sound clip", "prefabs/player.json",
          [](std::string t) { return Replace(t, "\"MagnetSFX\": \"Magnet\"", "\"MagnetSFX\": \"Nope\""); },
          "MagnetSFX: no sound clip named 'Nope'"},
@@ -100,6 +100,29 @@ TEST(BrokenContent, CheckAndRunRefuseItAlikeWithAFileAndAPlace) {
         EXPECT_EQ(run.exitCode, 2) << run.output;
         EXPECT_NE(run.output.find(c.fragment), std::string::npos) << run.output;
     }
+}
+
+// One typo in a clip under a controller, a prefab and a scene: check and run both give the clip's own
+// problem first, then one short line for each file that fails because of it, and nothing about the
+// calls that name the walkers the prefab would have made.
+TEST(BrokenContent, ATypoDeepDownIsGivenFirstAndEachDependentOnce) {
+    const std::string levels = std::string(SINKHOLE_TEST_FIXTURES) + "/root_cause";
+    const std::string chain =
+        "anim/walk.clip.json:tracks[0].position.curve: expected \"linear\" or \"smooth\"; did you mean "
+        "'smooth'?\n"
+        "anim/walker.controller.json:states[0](Walk).clip: does not load because anim/walk.clip.json failed\n"
+        "prefabs/walker.json:root(Walker).components.Animator.controller: does not load because "
+        "anim/walker.controller.json failed\n"
+        "scenes/street.json:objects[0](Crowd).children[0].prefab: does not load because prefabs/walker.json "
+        "failed\n";
+    const RunResult check = RunSinkhole({"check", "--levels", levels});
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_EQ(check.output, chain + "4 problems\n");
+    TempFolder data;
+    const RunResult run = RunSinkhole(
+        {"run", "--levels", levels, "--data-dir", data.path().string(), "--scene", "0", "--seconds", "1"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.output, "sinkhole: " + chain);
 }
 
 // Notices of the set-up reach standard error and the --log file, once each.

@@ -26,8 +26,8 @@ constexpr int kSawScene = 1, kBombScene = 2, kMagnetScene = 3, kGateScene = 4, k
 int CountTagged(const std::string& levels, int index, const std::vector<std::string>& tags) {
     TempFolder data;
     sinkhole::app::Session session({.dataDir = data.path(), .levels = levels});
-    if (session.error() || !session.Begin(index)) {
-        ADD_FAILURE() << "level " << index << " does not load: " << session.error().value_or("");
+    if (const sinkhole::Result<sinkhole::Done> begun = session.Begin(index); !begun) {
+        ADD_FAILURE() << "level " << index << " does not load: " << begun.error();
         return 0;
     }
     std::vector<sinkhole::TagId> wanted;

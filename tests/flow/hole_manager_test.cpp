@@ -3,6 +3,7 @@
 #include "flow/ga_script.h"
 #include "flow/hole_manager.h"
 #include "flow_fixture.h"
+#include "platform/core/telemetry.h"
 
 using namespace sinkhole;
 using Reports = std::vector<std::pair<std::string, std::string>>;

@@ -1,11 +1,19 @@
 #include "support/test_world.h"
 
+#include <nlohmann/json.hpp>
+
+#include "platform/core/telemetry.h"
+
 namespace sinkhole::test {
 
-TestWorld::TestWorld() : log(std::make_shared<MemoryLogSink>()) {
+TestWorld::TestWorld()
+    : log(std::make_shared<MemoryLogSink>()), eventStore_(std::make_unique<MemoryEventSink>()),
+      events(*eventStore_) {
     world.log.AddSink(log);
     world.SetEventSink(&events);
 }
+
+TestWorld::~TestWorld() = default;
 
 void TestWorld::Frames(int n) {
     for (int i = 0; i < n; ++i)

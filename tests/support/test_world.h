@@ -10,13 +10,25 @@
 
 #include "platform/core/world.h"
 
+namespace sinkhole {
+class MemoryEventSink;
+}
+
 namespace sinkhole::test {
 
 struct TestWorld {
     TestWorld();
+    ~TestWorld();
     World world;
     std::shared_ptr<MemoryLogSink> log;
-    MemoryEventSink events;
+
+private:
+    // Held apart so that only the tests that read events pull in their JSON fields
+    // (platform/core/telemetry.h).
+    std::unique_ptr<MemoryEventSink> eventStore_;
+
+public:
+    MemoryEventSink& events;
     /// Runs `n` headless frames.
     void Frames(int n = 1);
     /// Runs headless frames until `seconds` of unscaled time have passed.

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/result.h"
 #include "platform/scene/content_problem.h"
 
 namespace sinkhole {
@@ -118,9 +119,8 @@ public:
     Animation& operator=(const Animation&) = delete;
 
     const std::filesystem::path& contentRoot() const;
-    /// Loads (once; the result is kept) a controller and its clips. Nullopt when it loaded, else the
-    /// first problem found.
-    [[nodiscard]] std::optional<ContentProblem> Preload(const std::string& controllerPath);
+    /// Loads (once; the result is kept) a controller and its clips; fails with the first problem found.
+    Result<Done, ContentProblem> Preload(const std::string& controllerPath);
     /// Forgets the controllers and clips read so far, so the next load reads the files again (the
     /// content was edited). Animators already bound keep what they hold.
     void ForgetLoaded();

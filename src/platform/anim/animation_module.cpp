@@ -20,8 +20,10 @@ void Animation::ForgetLoaded() {
     library_ = std::make_unique<anim_detail::Library>(library_->root());
 }
 
-std::optional<ContentProblem> Animation::Preload(const std::string& controllerPath) {
-    return library_->GetController(controllerPath).problem;
+Result<Done, ContentProblem> Animation::Preload(const std::string& controllerPath) {
+    const anim_detail::Library::ControllerResult& loaded = library_->GetController(controllerPath);
+    if (!loaded) return Fail(loaded.error());
+    return Done{};
 }
 
 void Animation::Register(Animator& a) {
@@ -72,17 +74,16 @@ Animation& InstallAnimation(World& world, const std::filesystem::path& contentRo
 void RegisterAnimTypes(TypeRegistry& registry) {
     registry.Add<Animator>();
     // One library per content root, kept with the registry: each controller and clip is read once.
-    auto libraries =
-        std::make_shared<std::map<std::filesystem::path, std::unique_ptr<anim_detail::Library>>>();
-    registry.AddRule(kControllerRule,
-                     [libraries](const std::filesystem::path& root,
-                                 const std::string& path) -> std::optional<std::string> {
-                         auto& library = (*libraries)[root];
-                         if (!library) library = std::make_unique<anim_detail::Library>(root);
-                         const auto& loaded = library->GetController(path);
-                         if (loaded.controller) return std::nullopt;
-                         return "controller '" + path + "' does not load: " + loaded.problem->Line();
-                     });
+    auto libraries = std::make_shared<std::map<std::string, std::unique_ptr<anim_detail::Library>>>();
+    registry.AddRule(
+        kControllerRule,
+        [libraries](const std::string& root, const std::string& path) -> Result<Done, ContentProblem> {
+            auto& library = (*libraries)[root];
+            if (!library) library = std::make_unique<anim_detail::Library>(root);
+            const auto& loaded = library->GetController(path);
+            if (loaded) return Done{};
+            return Fail(DependentProblem("", "", loaded.error()));
+        });
 }
 
 } // namespace sinkhole

@@ -151,13 +151,13 @@ bool Animator::Bind() {
         return false;
     }
     const Library::ControllerResult& loaded = module->library_->GetController(controller);
-    if (!loaded.controller) {
-        world().log.Error(Label(*this) + ": " + loaded.problem->Line());
+    if (!loaded) {
+        world().log.Error(Label(*this) + ": " + loaded.error().LinesRootCauseFirst().front());
         return false;
     }
     auto r = std::make_unique<AnimatorRuntime>();
-    const Controller& c = *loaded.controller;
-    r->controller = loaded.controller;
+    const Controller& c = **loaded;
+    r->controller = *loaded;
     r->parts.resize(c.parts.size());
     r->fadeFrom.resize(c.parts.size());
     for (size_t i = 0; i < c.parts.size(); ++i) {

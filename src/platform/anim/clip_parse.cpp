@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 
 #include "platform/anim/anim_parse.h"
 #include "platform/anim/parse_util.h"
+#include "platform/core/near_name.h"
 
 namespace sinkhole::anim_detail {
 namespace {
@@ -81,6 +83,8 @@ void AutoTangents(Track& t) {
     }
 }
 
+constexpr std::array<std::string_view, 2> kCurveNames = {"linear", "smooth"};
+
 /// The curve and tangents of a channel written as an object; its keys, or null (and a problem) when it
 /// has none.
 const nlohmann::json* ReadChannelShape(const nlohmann::json& entry, Channel channel, const std::string& place,
@@ -92,7 +96,9 @@ const nlohmann::json* ReadChannelShape(const nlohmann::json& entry, Channel chan
         else if (*c == "smooth")
             out.curve = Curve::Smooth;
         else
-            sink.Add(Join(place, "curve"), "expected \"linear\" or \"smooth\"");
+            sink.Add(Join(place, "curve"),
+                     "expected \"linear\" or \"smooth\"" +
+                         (c->is_string() ? DidYouMean(c->get<std::string>(), kCurveNames) : std::string()));
         if (channel == Channel::Active && out.curve == Curve::Smooth)
             sink.Add(Join(place, "curve"), "the active flag steps from key to key; leave \"curve\" out");
     }

@@ -50,27 +50,24 @@ const Library::ClipResult& Library::GetClip(const std::string& path) {
     if (auto it = clips_.find(path); it != clips_.end()) return it->second;
     std::vector<ContentProblem> problems;
     ProblemSink sink(path, problems);
-    ClipResult r;
-    if (auto doc = ReadJsonFile(root_ / path, sink)) r.clip = ParseClip(*doc, sink);
-    if (!problems.empty()) {
-        r.clip.reset();
-        r.problem = problems.front();
-    }
+    std::shared_ptr<const Clip> clip;
+    if (auto doc = ReadJsonFile(root_ / path, sink)) clip = ParseClip(*doc, sink);
+    ClipResult r = problems.empty() ? ClipResult(std::move(clip)) : ClipResult(Fail(problems.front()));
     return clips_.emplace(path, std::move(r)).first->second;
 }
 
 Library::ControllerResult Library::Load(const std::string& path) {
     if (!IsContentRelative(path))
-        return {nullptr, Problem(path, "file",
-                                 "expected a controller path relative to the content root, like "
-                                 "anim/enemy.controller.json")};
+        return Fail(Problem(path, "file",
+                            "expected a controller path relative to the content root, like "
+                            "anim/enemy.controller.json"));
     std::vector<ContentProblem> problems;
     ProblemSink sink(path, problems);
     auto doc = ReadJsonFile(root_ / path, sink);
     std::optional<ControllerSpec> entry;
     if (doc) entry = ParseControllerSpec(*doc, sink);
     if (!problems.empty() || !entry)
-        return {nullptr, problems.empty() ? Problem(path, "file", "unreadable") : problems.front()};
+        return Fail(problems.empty() ? Problem(path, "file", "unreadable") : problems.front());
 
     auto c = std::make_shared<Controller>();
     c->file = path;
@@ -86,17 +83,16 @@ Library::ControllerResult Library::Load(const std::string& path) {
         if (!s.clip.empty()) {
             std::error_code ec;
             if (!fs::is_regular_file(root_ / s.clip, ec))
-                return {nullptr,
-                        Problem(path, s.place + ".clip", "clip file '" + s.clip + "' does not exist")};
+                return Fail(Problem(path, s.place + ".clip", "clip file '" + s.clip + "' does not exist"));
             const ClipResult& clip = GetClip(s.clip);
-            if (!clip.clip) return {nullptr, clip.problem};
-            st.clip = clip.clip;
-            st.length = clip.clip->length;
-            st.loop = clip.clip->loop;
-            for (const Track& t : clip.clip->tracks)
+            if (!clip) return Fail(DependentProblem(path, s.place + ".clip", clip.error()));
+            st.clip = *clip;
+            st.length = st.clip->length;
+            st.loop = st.clip->loop;
+            for (const Track& t : st.clip->tracks)
                 st.trackParts.push_back(PartIndex(*c, t.part));
             st.firstEvent = c->eventCount;
-            c->eventCount += static_cast<uint32_t>(clip.clip->events.size());
+            c->eventCount += static_cast<uint32_t>(st.clip->events.size());
         }
         if (s.loop >= 0) st.loop = s.loop == 1;
         c->states.push_back(std::move(st));
@@ -110,7 +106,7 @@ Library::ControllerResult Library::Load(const std::string& path) {
     }
     for (const TransitionSpec& t : entry->transitions)
         if (t.from == "*") c->anyState.push_back(Link(t, *entry));
-    return {std::move(c), std::nullopt};
+    return std::shared_ptr<const Controller>(std::move(c));
 }
 
 const Library::ControllerResult& Library::GetController(const std::string& path) {

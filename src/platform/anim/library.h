@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "platform/anim/anim_data.h"
+#include "platform/core/result.h"
 #include "platform/scene/content_problem.h"
 
 namespace sinkhole::anim_detail {
@@ -16,19 +17,14 @@ class Library {
 public:
     explicit Library(std::filesystem::path root) : root_(std::move(root)) {}
 
-    struct ControllerResult {
-        std::shared_ptr<const Controller> controller; ///< null on failure
-        std::optional<ContentProblem> problem;        ///< the first problem on failure
-    };
+    /// A controller, or the first problem that stops it from loading.
+    using ControllerResult = Result<std::shared_ptr<const Controller>, ContentProblem>;
     /// `path` relative to the root.
     const ControllerResult& GetController(const std::string& path);
     const std::filesystem::path& root() const { return root_; }
 
 private:
-    struct ClipResult {
-        std::shared_ptr<const Clip> clip;
-        std::optional<ContentProblem> problem;
-    };
+    using ClipResult = Result<std::shared_ptr<const Clip>, ContentProblem>;
     const ClipResult& GetClip(const std::string& path);
     ControllerResult Load(const std::string& path);
 

@@ -7,6 +7,7 @@
 
 #include "platform/anim/anim_parse.h"
 #include "platform/core/json_read.h"
+#include "platform/core/near_name.h"
 
 namespace sinkhole::anim_detail {
 
@@ -44,7 +45,8 @@ bool CheckKeys(const nlohmann::json& object, std::initializer_list<std::string_v
             if (!list.empty()) list += ", ";
             list += k;
         }
-        sink.Add(Join(place, it.key()), "unknown key '" + it.key() + "'; expected one of: " + list);
+        sink.Add(Join(place, it.key()),
+                 "unknown key '" + it.key() + "'; expected one of: " + list + DidYouMean(it.key(), known));
     }
     return true;
 }

@@ -7,7 +7,7 @@
 /// advert shows, 0.5 in a duel) neither stretches nor freezes it.
 #include <cstdint>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,8 +30,9 @@ struct AudioClip {
     std::string name;
     /// Seconds of real time one play lasts; 0 or more.
     float length = 0;
-    /// How a mixer backend synthesises the clip (see docs/audio-fx-render.md); may be null.
-    nlohmann::json recipe;
+    /// How a mixer backend synthesises the clip (see docs/audio-fx-render.md); null for none. Shared and
+    /// never changed, so copies of the library stay cheap.
+    std::shared_ptr<const nlohmann::json> recipe;
 };
 
 /// The two switches of the settings: the music source is music, every other source an effect.

@@ -1,5 +1,6 @@
 // The per-world sound module, its installation and the recording backend.
 #include <cassert>
+#include <nlohmann/json.hpp>
 #include <utility>
 
 #include "platform/audio/audio.h"

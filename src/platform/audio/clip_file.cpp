@@ -6,6 +6,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/core/json_read.h"
+#include "platform/core/near_name.h"
 
 namespace sinkhole {
 
@@ -36,7 +37,7 @@ Result<Done> LoadClips(Audio& audio, std::string_view text, const std::string& f
         clip.length = c["length"].get<float>();
         if (c.contains("recipe")) {
             if (!c["recipe"].is_object()) return Fail(Problem(file, place + "/recipe", "expected an object"));
-            clip.recipe = c["recipe"];
+            clip.recipe = std::make_shared<const nlohmann::json>(c["recipe"]);
         }
         audio.AddClip(std::move(clip));
     }
@@ -55,13 +56,16 @@ void AddSoundClipRule(TypeRegistry& registry, const Audio& audio, const std::str
     auto names = std::make_shared<std::set<std::string>>();
     for (ClipId id = 0; static_cast<size_t>(id) < audio.clipCount(); ++id)
         names->insert(audio.clip(id)->name);
-    registry.AddRule(kSoundClipRule,
-                     [names, clipFile](const std::filesystem::path&,
-                                       const std::string& name) -> std::optional<std::string> {
-                         if (names->count(name)) return std::nullopt;
-                         return "no sound clip named '" + name + "' in " + clipFile +
-                                "; expected one of its clips or null";
-                     });
+    registry.AddRule(
+        kSoundClipRule,
+        [names, clipFile](const std::string&, const std::string& name) -> Result<Done, ContentProblem> {
+            if (names->count(name)) return Done{};
+            return Fail(ContentProblem{"",
+                                       "",
+                                       "no sound clip named '" + name + "' in " + clipFile +
+                                           "; expected one of its clips or null" + DidYouMean(name, *names),
+                                       {}});
+        });
 }
 
 CustomParser SoundClipParser() {

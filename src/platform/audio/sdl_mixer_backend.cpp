@@ -73,8 +73,8 @@ std::vector<std::string> SdlMixerBackend::Prepare(const Audio& audio) {
         const AudioClip* clip = audio.clip(static_cast<ClipId>(id));
         chunks_.push_back(nullptr);
         samples_.emplace_back();
-        if (!clip || !clip->recipe.is_object()) continue;
-        if (auto e = Synthesize(clip->recipe, clip->length, kRate, mono)) {
+        if (!clip || !clip->recipe || !clip->recipe->is_object()) continue;
+        if (auto e = Synthesize(*clip->recipe, clip->length, kRate, mono)) {
             problems.push_back("clip '" + clip->name + "': " + *e);
             continue;
         }

@@ -5,7 +5,6 @@
 /// A component type declares itself with a static member
 ///     static void Reflect(TypeBuilder<MyComponent>& t);
 /// defined in its .cpp, and is made known to scene files by `TypeRegistry::Add<MyComponent>()`.
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -19,7 +18,9 @@
 
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
+#include "platform/core/result.h"
 #include "platform/core/value.h"
+#include "platform/scene/content_problem.h"
 
 namespace sinkhole {
 
@@ -301,10 +302,11 @@ template <class T> const TypeInfo& TypeOf() {
     return info;
 }
 
-/// Checks one name a field holds against the content (and what else the game loads): nothing when it
-/// passes, else what was expected.
-using NameRule = std::function<std::optional<std::string>(const std::filesystem::path& contentRoot,
-                                                          const std::string& name)>;
+/// Checks one name a field holds against the content (and what else the game loads). Fails with what was
+/// expected, or, when the name is a file that does not load, with that file's failure
+/// (`DependentProblem`); the caller gives the problem its file and place.
+using NameRule =
+    std::function<Result<Done, ContentProblem>(const std::string& contentRoot, const std::string& name)>;
 
 /// Component types that scene files may name, and the rules that the names in their fields must pass.
 class TypeRegistry {

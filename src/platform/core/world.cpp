@@ -7,6 +7,7 @@
 
 #include "platform/core/fault.h"
 #include "platform/core/reflect.h"
+#include "platform/core/telemetry.h"
 
 namespace sinkhole {
 namespace {
@@ -89,6 +90,10 @@ void World::RunHooks(Stage s) {
     if (timed)
         stageSeconds[static_cast<int>(s)] +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+void World::Emit(std::string type) {
+    Emit(std::move(type), nlohmann::json::object());
 }
 
 void World::Emit(std::string type, nlohmann::json fields) {
@@ -564,20 +569,22 @@ void World::RequestLoad(int index) {
     pendingLoad_ = index;
 }
 
-bool World::LoadNow(int index) {
+Result<Done> World::LoadNow(int index) {
     // Inside a frame (or a load) the world is walking the lists that a load frees.
     if (inFrame_ || loading_) {
-        log.Error("LoadNow(" + std::to_string(index) +
-                  ") refused during a frame: it would free the objects the frame is walking; use "
-                  "RequestLoad, which loads at the end of the frame");
-        return false;
+        std::string refusal = "LoadNow(" + std::to_string(index) +
+                              ") refused during a frame: it would free the objects the frame is walking; use "
+                              "RequestLoad, which loads at the end of the frame";
+        log.Error(refusal);
+        return Fail(std::move(refusal));
     }
     World* saved = g_current;
     g_current = this;
     FlushDestroys();
     PerformLoad(index);
     g_current = saved ? saved : this;
-    return !loadError_;
+    if (loadError_) return Fail(*loadError_);
+    return Done{};
 }
 
 void World::PerformLoad(int index) {

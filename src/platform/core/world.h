@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,10 +27,11 @@
 #include "platform/core/object.h"
 #include "platform/core/random.h"
 #include "platform/core/result.h"
-#include "platform/core/telemetry.h"
 #include "platform/core/time.h"
 
 namespace sinkhole {
+
+class EventSink;
 
 /// What the world loads scenes from (the scene module's build list).
 class SceneSource {
@@ -103,9 +105,10 @@ public:
     SceneSource* sceneSource() const { return sceneSource_; }
     /// Loads build index `index` at the end of this frame (a later request in the same frame wins).
     void RequestLoad(int index);
-    /// Loads at once; for the program's first scene and for tests between frames. Refused (false, and an
-    /// error in the log naming `RequestLoad`) during a frame or a load, whose lists a load would free.
-    bool LoadNow(int index);
+    /// Loads at once; for the program's first scene and for tests between frames. Fails with the load's
+    /// error (also in `loadError`); refused during a frame or a load, whose lists a load would free (the
+    /// refusal, naming `RequestLoad`, is in the log too).
+    Result<Done> LoadNow(int index);
     int activeSceneIndex() const { return activeScene_; }
     int sceneCount() const { return sceneSource_ ? sceneSource_->SceneCount() : 0; }
     int sceneLoads() const { return sceneLoads_; }
@@ -151,7 +154,10 @@ public:
 
     // --- faults and run events ---------------------------------------------------------------------
     void SetEventSink(EventSink* sink) { eventSink_ = sink; }
-    void Emit(std::string type, nlohmann::json fields = nlohmann::json::object());
+    /// A run event of that type; `fields` is an object. Only the files that pass fields need the whole
+    /// JSON library, so the world's header stays light for the many files that never emit.
+    void Emit(std::string type);
+    void Emit(std::string type, nlohmann::json fields);
     int faultCount() const { return faults_; }
     void RecordFault(const Component* c, const char* callback, const char* what);
 

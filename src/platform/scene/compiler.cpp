@@ -6,6 +6,7 @@
 
 #include "platform/core/binding.h"
 #include "platform/core/component.h"
+#include "platform/core/near_name.h"
 #include "platform/scene/library.h"
 
 namespace sinkhole {
@@ -98,6 +99,18 @@ template <class F> void ForEachRef(ComponentPlan& c, F&& f) {
         }
 }
 
+// The files in the folder of `rel` (which may not exist), as paths relative to the root.
+std::vector<std::string> FilesBeside(const std::filesystem::path& root, const std::string& rel) {
+    std::vector<std::string> out;
+    const std::filesystem::path folder = std::filesystem::path(rel).parent_path();
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(root / folder, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        out.push_back((folder / it->path().filename()).generic_string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 void ReplacePrefix(std::string& s, const std::string& from, const std::string& to) {
     if (s.compare(0, from.size(), from) == 0) s = to + s.substr(from.size());
 }
@@ -160,7 +173,9 @@ private:
         if (!o.is_object()) return sink_.Add(placeBase, "expected an object");
         const std::string id = IdOf(o, placeBase);
         if (!o.contains("repeat")) {
+            const size_t problemsBefore = sink_.count();
             Single(o, parent, placeBase, scope, id.empty() ? "" : scope + id, "", nullptr);
+            if (!id.empty() && sink_.count() != problemsBefore) unbuilt_.push_back(scope + id);
             return;
         }
         const auto positions = Repeat(o, placeBase + ".repeat");
@@ -170,7 +185,10 @@ private:
         const size_t a = nodes_.size(), idsBefore = idOrder_.size(), problemsBefore = sink_.count();
         Single(o, parent, placeBase, innerScope, idKey0, " (0)", &(*positions)[0]);
         const size_t b = nodes_.size();
-        if (b == a || sink_.count() != problemsBefore) return;
+        if (b == a || sink_.count() != problemsBefore) {
+            if (!id.empty()) unbuilt_.push_back(scope + id);
+            return;
+        }
         if (id.empty() && idOrder_.size() != idsBefore)
             sink_.Add(placeBase + ".id",
                       "ids inside a repeated placement need an id on the placement (they would repeat)");
@@ -269,12 +287,13 @@ private:
         }
         std::error_code ec;
         if (!std::filesystem::is_regular_file(lib_.root() / rel, ec))
-            return sink_.Add(at, "prefab file '" + rel + "' does not exist under the content root"), -1;
+            return sink_.Add(at, "prefab file '" + rel + "' does not exist under the content root" +
+                                     DidYouMean(rel, FilesBeside(lib_.root(), rel))),
+                   -1;
         const CompiledFile& prefab = lib_.Get(rel, FileKind::Prefab);
         if (prefab.kind != FileKind::Prefab)
             return sink_.Add(at, "'" + rel + "' is a scene, not a prefab"), -1;
-        if (!prefab.ok())
-            return sink_.Add(at, "prefab '" + rel + "' does not load: " + prefab.problems.front().Line()), -1;
+        if (!prefab.ok()) return sink_.AddDependent(at, prefab.problems.front()), -1;
         if (prefab.plan.nodes.empty() || !Room(prefab.plan.nodes.size(), placeBase)) return -1;
 
         const int base = AppendNodes(prefab.plan.nodes, 0, prefab.plan.nodes.size(), parent);
@@ -471,7 +490,10 @@ private:
             const std::string p = place + ".components." + it.key();
             const TypeInfo* type = lib_.types().Find(it.key());
             if (!type) {
-                sink_.Add(p, "unknown component type '" + it.key() + "'");
+                std::vector<std::string> known;
+                for (const TypeInfo* t : lib_.types().All())
+                    known.push_back(t->name);
+                sink_.Add(p, "unknown component type '" + it.key() + "'" + DidYouMean(it.key(), known));
                 continue;
             }
             if (!type->create) {
@@ -512,8 +534,11 @@ private:
             }
             const FieldInfo* f = c.type->FindField(it.key());
             if (!f) {
+                std::vector<std::string> known;
+                for (const FieldInfo& field : c.type->fields)
+                    known.push_back(field.name);
                 sink_.Add(p, "unknown field '" + it.key() + "' of " + c.type->name +
-                                 " (its fields: " + FieldNames(*c.type) + ")");
+                                 " (its fields: " + FieldNames(*c.type) + ")" + DidYouMean(it.key(), known));
                 continue;
             }
             auto value = ParseFieldValue(*f, json(it.value()), lib_.types(), sink_, p);
@@ -534,7 +559,8 @@ private:
         if (!rule) return;
         auto check = [&](const ojson& v, const std::string& at) {
             if (!v.is_string() || v.get_ref<const std::string&>().empty()) return;
-            if (auto problem = (*rule)(lib_.root(), v.get<std::string>())) sink_.Add(at, *problem);
+            if (auto passed = (*rule)(lib_.root().string(), v.get<std::string>()); !passed)
+                sink_.Add(at, passed.error());
         };
         if (!value.is_array()) return check(value, place);
         for (size_t i = 0; i < value.size(); ++i)
@@ -658,6 +684,13 @@ private:
         }
     }
 
+    bool InsideUnbuilt(const std::string& id) const {
+        for (const std::string& u : unbuilt_)
+            if (id == u || (id.size() > u.size() && id.compare(0, u.size(), u) == 0 && id[u.size()] == '/'))
+                return true;
+        return false;
+    }
+
     int FirstFitting(int node, const TypeInfo& type) {
         const auto& list = nodes_[static_cast<size_t>(node)].components;
         for (size_t i = 0; i < list.size(); ++i)
@@ -671,8 +704,10 @@ private:
 
     void Resolve(RefValue& r, const FieldSetting& s, RefRole role, BindingValue* b) {
         const auto found = out_.plan.ids.find(r.id);
-        if (found == out_.plan.ids.end())
+        if (found == out_.plan.ids.end()) {
+            if (InsideUnbuilt(r.id)) return; // its object's own problem is reported; this would only follow
             return sink_.Add(r.place, "no object or component with id '" + r.id + "' in this file");
+        }
         const IdTarget t = found->second;
         r.node = t.node;
         r.component = -1;
@@ -796,6 +831,9 @@ private:
     std::unordered_map<std::string, std::string> idPlaces_;
     std::vector<std::pair<std::string, IdTarget>> idOrder_;
     bool overflowed_ = false;
+    // Ids of objects that failed to build (a prefab that does not load): references into them are
+    // follow-ons of a problem already reported.
+    std::vector<std::string> unbuilt_;
 };
 
 } // namespace

@@ -77,6 +77,15 @@ const ContentChecker* CheckerFor(const std::string& rel) {
     return nullptr;
 }
 
+// What a load that stops at `problem` says: the root cause first, then each file that fails because of
+// it, one per line.
+std::string LoadFailure(const ContentProblem& problem) {
+    std::string text;
+    for (const std::string& line : problem.LinesRootCauseFirst())
+        text += (text.empty() ? "" : "\n") + line;
+    return text;
+}
+
 void Collect(const ContentLibrary& library, std::vector<ContentProblem>& out) {
     for (const CompiledFile* f : library.files()) {
         out.insert(out.end(), f->problems.begin(), f->problems.end());
@@ -102,7 +111,7 @@ public:
             return Fail("build index " + std::to_string(i) + " is outside the build list");
         const CompiledFile& f =
             content_.library_->Get(content_.scenes_[static_cast<size_t>(i)], FileKind::Scene);
-        if (!f.ok()) return Fail(f.problems.front().Line());
+        if (!f.ok()) return Fail(LoadFailure(f.problems.front()));
         if (f.kind != FileKind::Scene) return Fail(f.label + ":file: expected a scene, found a prefab");
         for (const ContentProblem& w : f.warnings)
             world.log.Warning(w.Line());
@@ -150,7 +159,7 @@ Result<Done> Content::Prepare(int index) {
         return Fail("build.json:scenes: build index " + std::to_string(index) +
                     " is no longer in the build list (0 to " + std::to_string(sceneCount() - 1) + ")");
     const CompiledFile& f = library_->Get(scenes_[static_cast<size_t>(index)], FileKind::Scene);
-    if (!f.ok()) return Fail(f.problems.front().Line());
+    if (!f.ok()) return Fail(LoadFailure(f.problems.front()));
     if (f.kind != FileKind::Scene) return Fail(f.label + ":file: expected a scene, found a prefab");
     return Done{};
 }
@@ -201,7 +210,7 @@ std::vector<ContentProblem> CheckContent(const fs::path& root, const TypeRegistr
         for (const auto& [prefix, checker] : Checkers())
             for (const std::string& f : JsonFilesUnder(root, prefix))
                 RunChecker(checker, root / f, f, problems);
-        return problems;
+        return RootCausesFirst(problems);
     }
     std::error_code ec;
     const fs::path canonicalRoot = fs::weakly_canonical(root, ec);
@@ -226,7 +235,7 @@ std::vector<ContentProblem> CheckContent(const fs::path& root, const TypeRegistr
     }
     Collect(library, problems);
     problems.insert(problems.end(), extra.begin(), extra.end());
-    return problems;
+    return RootCausesFirst(problems);
 }
 
 } // namespace sinkhole

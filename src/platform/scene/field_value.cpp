@@ -492,8 +492,4 @@ std::optional<std::string> SetFieldFromJson(Component& target, const FieldInfo& 
     return std::nullopt;
 }
 
-std::string ContentProblem::Line() const {
-    return file + ":" + place + ": " + message;
-}
-
 } // namespace sinkhole

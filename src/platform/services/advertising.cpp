@@ -1,5 +1,6 @@
 // The advertising manager: request rules, the house card and the time-scale hold.
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/world.h"
 #include "platform/services/services.h"

@@ -13,7 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,8 +56,8 @@ struct Settings {
     ServiceIdentifiers services;
     WindowSettings window;
     /// The file as it was read. Saving writes the fields above into it, so keys this version does not
-    /// know survive (and keep their order).
-    nlohmann::ordered_json document = nlohmann::ordered_json::object();
+    /// know survive (and keep their order). Null before a file was read; never changed once read.
+    std::shared_ptr<const nlohmann::ordered_json> document;
 };
 
 struct SettingsLoad {

@@ -116,7 +116,7 @@ Parsed Parse(const std::string& text) {
     if (out.problem)
         out.settings = Settings{};
     else
-        out.settings.document = std::move(doc);
+        out.settings.document = std::make_shared<const Json>(std::move(doc));
     return out;
 }
 
@@ -130,7 +130,7 @@ std::optional<std::string> ReadFile(const fs::path& path) {
 }
 
 Json Serialize(const Settings& s) {
-    Json doc = s.document.is_object() ? s.document : Json::object();
+    Json doc = s.document && s.document->is_object() ? *s.document : Json::object();
     auto section = [&doc](const char* key) -> Json& {
         Json& sec = doc[key];
         if (!sec.is_object()) sec = Json::object();
@@ -225,7 +225,7 @@ SettingsLoad LoadSettings(const fs::path& dataDir) {
     if (!fs::exists(path, ec) && !ec) {
         const SettingsSave saved = SaveSettings(dataDir, out.settings);
         out.created = saved.saved;
-        out.settings.document = Serialize(out.settings);
+        out.settings.document = std::make_shared<const Json>(Serialize(out.settings));
         if (!saved.saved) out.notice = saved.notice;
         return out;
     }

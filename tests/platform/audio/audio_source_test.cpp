@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/audio/audio.h"
+#include "platform/core/telemetry.h"
 #include "support/test_world.h"
 
 using namespace sinkhole;

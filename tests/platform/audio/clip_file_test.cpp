@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/audio/audio.h"
 #include "support/test_world.h"
 
@@ -18,7 +20,8 @@ TEST(AudioSource, ClipFileRegistersNamesLengthsAndRecipes) {
     const AudioClip* coin = audio.clip(audio.FindClip("Coin"));
     ASSERT_NE(coin, nullptr);
     EXPECT_FLOAT_EQ(coin->length, 0.2f);
-    EXPECT_EQ(coin->recipe["hz"], 880);
+    ASSERT_TRUE(coin->recipe);
+    EXPECT_EQ((*coin->recipe)["hz"], 880);
     EXPECT_FLOAT_EQ(audio.clip(audio.FindClip("Theme"))->length, 12.0f);
     EXPECT_EQ(audio.FindClip("coin"), kNoClip); // names are exact
 }

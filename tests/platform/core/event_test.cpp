@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "platform/core/event.h"
+#include "platform/core/telemetry.h"
 #include "support/test_world.h"
 
 using namespace sinkhole;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/core/telemetry.h"
 #include "platform/core/world.h"
 #include "recorder.h"
 #include "support/test_world.h"
@@ -248,10 +249,10 @@ struct LoadsNow : Component {
     int from = 0; // 0 Awake, 1 Update
     bool loaded = true;
     void Awake() override {
-        if (from == 0) loaded = world().LoadNow(1);
+        if (from == 0) loaded = world().LoadNow(1).ok();
     }
     void Update() override {
-        if (from == 1) loaded = world().LoadNow(1);
+        if (from == 1) loaded = world().LoadNow(1).ok();
     }
 };
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 
 #include "platform/audio/sdl_mixer_backend.h"
 #include "support/test_world.h"
@@ -14,6 +15,9 @@ std::unique_ptr<SdlMixerBackend> OpenDummy(std::string& notice) {
     auto b = SdlMixerBackend::Open(notice);
     unsetenv("SDL_AUDIODRIVER");
     return b;
+}
+AudioClip SynthesisedClip(std::string name, float seconds, nlohmann::json recipe) {
+    return {std::move(name), seconds, std::make_shared<const nlohmann::json>(std::move(recipe))};
 }
 Voice VoiceOf(uint32_t source, ClipId clip, SoundCategory category = SoundCategory::Effects,
               bool loop = false) {
@@ -30,9 +34,9 @@ Voice VoiceOf(uint32_t source, ClipId clip, SoundCategory category = SoundCatego
 TEST(MixerBackend, PlaysSynthesisedClipsPerSourceAndFollowsStopsAndSwitches) {
     test::TestWorld t;
     Audio audio(t.world, std::make_unique<RecordingAudioBackend>(t.world));
-    const ClipId beep = audio.AddClip({"Beep", 2.0f, {{"wave", "square"}, {"hz", 440}}});
-    const ClipId theme = audio.AddClip({"Theme", 2.0f, {{"notes", {60, 64}}}});
-    const ClipId bad = audio.AddClip({"Bad", 1.0f, {{"wave", "kazoo"}}});
+    const ClipId beep = audio.AddClip(SynthesisedClip("Beep", 2.0f, {{"wave", "square"}, {"hz", 440}}));
+    const ClipId theme = audio.AddClip(SynthesisedClip("Theme", 2.0f, {{"notes", {60, 64}}}));
+    const ClipId bad = audio.AddClip(SynthesisedClip("Bad", 1.0f, {{"wave", "kazoo"}}));
     std::string notice;
     auto mixer = OpenDummy(notice);
     ASSERT_TRUE(mixer->hasDevice()) << notice;
@@ -76,7 +80,7 @@ TEST(MixerBackend, WithoutADeviceItIsSilentNotBroken) {
     EXPECT_NE(notice.find("no sound"), std::string::npos) << notice;
     test::TestWorld t;
     Audio audio(t.world, std::make_unique<RecordingAudioBackend>(t.world));
-    audio.AddClip({"Beep", 0.5f, {{"wave", "sine"}}});
+    audio.AddClip(SynthesisedClip("Beep", 0.5f, {{"wave", "sine"}}));
     EXPECT_TRUE(mixer->Prepare(audio).empty());
     mixer->Play(VoiceOf(1, 0));
     mixer->SetMuted(SoundCategory::Effects, true);

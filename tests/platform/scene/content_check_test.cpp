@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/scene/test_types.h"
 #include "support/test_world.h"
 
@@ -99,10 +101,16 @@ const BrokenCase kBroken[] = {
     {"override of an unknown field",
      R"({"prefab": "prefabs/item.json", "overrides": {"Everything": {"sped": 1}}})",
      "objects[2](Item).overrides.Everything.sped", "unknown field 'sped'"},
+    {"misspelt field", R"({"name": "A", "components": {"Everything": {"cont": 1}}})",
+     "objects[2](A).components.Everything.cont", "; did you mean 'count'?"},
+    {"misspelt component type", R"({"name": "A", "components": {"Targte": {}}})",
+     "objects[2](A).components.Targte", "unknown component type 'Targte'; did you mean 'Target'?"},
+    {"misspelt prefab file", R"({"prefab": "prefabs/iten.json"})", "objects[2].prefab",
+     "does not exist under the content root; did you mean 'prefabs/item.json'?"},
     {"repeat without copies", R"({"name": "A", "repeat": {"count": 0}})", "objects[2].repeat.count",
      "at least 1"},
     {"broken prefab used by the scene", R"({"prefab": "prefabs/broken.json"})", "objects[2].prefab",
-     "prefab 'prefabs/broken.json' does not load: prefabs/broken.json:root(B).components.Target.nope"},
+     "does not load because prefabs/broken.json failed"},
 };
 
 TEST(ContentCheck, BrokenScenesNameFilePlaceAndExpectation) {
