@@ -15,6 +15,7 @@
 #include "app/options.h"
 #include "app/replay.h"
 #include "app/runner.h"
+#include "app/settle_command.h"
 #include "app/shot_command.h"
 #include "app/window_play.h"
 #include "platform/store/store_tool.h"
@@ -192,6 +193,7 @@ struct CommandLine {
     CLI::App* check = nullptr;
     CLI::App* bench = nullptr;
     CLI::App* map = nullptr;
+    CLI::App* settle = nullptr;
     std::string shotOut;
     std::vector<std::string> checkFiles;
     std::string checkLevels;
@@ -201,6 +203,8 @@ struct CommandLine {
     int roughSeeds = 20;
     MapOptions mapOptions;
     std::string mapOut, mapLevels, mapSize = "720x1280";
+    SettleOptions settleOptions;
+    std::string settleLevels;
 
     CommandLine() {
         app.require_subcommand(0, 1);
@@ -233,6 +237,13 @@ struct CommandLine {
         map->add_option("--scene", mapOptions.scene, "the build index of the level (default 1)");
         map->add_option("--size", mapSize, "the picture in pixels, WxH (default 720x1280)");
         map->add_option("--levels", mapLevels, "the content root (default: the source tree's levels/)");
+        settle = app.add_subcommand("settle",
+                                    "write where each level's loose items come to rest into its poses file");
+        settle->add_option("--levels", settleLevels, "the content root (default: the source tree's levels/)");
+        settle
+            ->add_option("--seconds", settleOptions.seconds,
+                         "game seconds a scene is stepped at most (default 20)")
+            ->check(CLI::PositiveNumber);
         app.add_subcommand("store",
                            "store list|get KEY|set KEY int|float|string VALUE|delete KEY [--data-dir DIR]");
     }
@@ -318,6 +329,10 @@ int main(int argc, char** argv) {
     if (*c.check) return CheckCommand(LevelsOr(c.checkLevels), c.checkFiles, std::cout, std::cerr);
     if (*c.bench) return Bench(c);
     if (*c.map) return Map(c);
+    if (*c.settle) {
+        c.settleOptions.levels = LevelsOr(c.settleLevels);
+        return SettleCommand(c.settleOptions, std::cout, std::cerr);
+    }
     if (*c.run) {
         auto o = Convert(c.runRaw, "run");
         return o ? RunHeadless(*o, std::cout, std::cerr) : BadInput(o.error());

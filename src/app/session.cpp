@@ -59,7 +59,7 @@ Result<Done> Session::OpenContent() {
     std::filesystem::create_directories(config_.dataDir, ec);
     if (ec) return Fail("data folder '" + config_.dataDir.string() + "' cannot be created: " + ec.message());
 
-    auto content = Content::Open(config_.levels, types_);
+    auto content = Content::Open(config_.levels, types_, config_.placement);
     if (!content) {
         return Fail(content.error().empty() ? std::string("content cannot be opened")
                                             : content.error().front().Line());
@@ -105,7 +105,11 @@ Result<Done> Session::InstallModules() {
     if (Result<Done> clips = LoadClipFile(audio, clipFile); !clips) return clips;
     AddSoundClipRule(types_, audio, clipFile);
     InstallFx(w);
-    InstallPhysics(w);
+    // Levels start with their items at rest where `sinkhole settle` found them: each sleeps within
+    // a few steps rather than after Bullet's two seconds (docs/performance.md).
+    PhysicsSettings physics;
+    physics.sleepAtRestFromStart = true;
+    InstallPhysics(w, physics);
     InstallAnimation(w, config_.levels);
     // With every content rule registered, the build list's scenes are compiled before the first load.
     content_->CompileScenes();
@@ -130,7 +134,7 @@ bool Session::Begin(int index) {
 }
 
 Result<Done> Session::ReloadContent(int index) {
-    auto opened = Content::Open(config_.levels, types_);
+    auto opened = Content::Open(config_.levels, types_, config_.placement);
     if (!opened)
         return Fail(opened.error().empty() ? std::string("content cannot be opened")
                                            : opened.error().front().Line());
