@@ -23,6 +23,19 @@
 #include "social/social.h"
 
 namespace sinkhole::app {
+namespace {
+
+// Items a scene places where `sinkhole settle` found them at rest start asleep there, as Bullet would
+// have put them to sleep, instead of settling again from the first step.
+void SleepSettledBodies(Content& content) {
+    content.SetBuildListener([](int, const std::vector<PlacedObject>& objects) {
+        for (const PlacedObject& o : objects)
+            if (o.settled)
+                if (Rigidbody* rb = o.object->GetComponentOfExactType<Rigidbody>()) rb->SleepFromStart();
+    });
+}
+
+} // namespace
 
 void RegisterAllTypes(TypeRegistry& registry) {
     RegisterInputTypes(registry);
@@ -65,6 +78,7 @@ Result<Done> Session::OpenContent() {
                                             : content.error().front().Line());
     }
     content_ = std::move(content).value();
+    SleepSettledBodies(*content_);
     world_->SetSceneSource(&content_->source());
     return Done{};
 }
@@ -139,6 +153,7 @@ Result<Done> Session::ReloadContent(int index) {
         return Fail(opened.error().empty() ? std::string("content cannot be opened")
                                            : opened.error().front().Line());
     std::unique_ptr<Content> fresh = std::move(opened).value();
+    SleepSettledBodies(*fresh);
     if (auto prepared = fresh->Prepare(index); !prepared) return prepared;
 
     // The old content outlives the load that takes its objects down.

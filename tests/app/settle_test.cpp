@@ -50,12 +50,12 @@ TEST(Settle, WritesWhereTheItemsComeToRestAndLevelsStartThereAsleep) {
     World& w = session.world();
     const Transform& cube = w.roots()[1]->transform();
     EXPECT_NEAR(cube.position().y, 0.25f, 1e-3f);
-    // At rest from the start, it sleeps well within a second instead of after Bullet's two.
-    // (Its contacts start without the solver's warm start, so it dips by a millimetre or two first.)
-    for (int frame = 0; frame < 45; ++frame)
+    // It starts asleep where it was found at rest and stays there until something wakes it.
+    const Vec3 settled = cube.position();
+    for (int frame = 0; frame < 5; ++frame)
         w.HeadlessFrame();
     EXPECT_TRUE(cube.gameObject().GetComponent<Rigidbody>()->IsSleeping());
-    EXPECT_NEAR(cube.position().y, 0.25f, 1e-3f);
+    EXPECT_EQ(cube.position(), settled);
 }
 
 } // namespace

@@ -110,7 +110,7 @@ public:
         if (content_.buildListener_) {
             std::vector<PlacedObject> placed(objects.size());
             for (size_t n = 0; n < objects.size(); ++n)
-                placed[n] = {f.plan.nodes[n].place, objects[n]};
+                placed[n] = {f.plan.nodes[n].place, objects[n], f.plan.nodes[n].settled};
             content_.buildListener_(i, placed);
         }
         return Done{};

@@ -30,6 +30,7 @@ enum class Placement { Settled, Designed };
 struct PlacedObject {
     std::string place;
     GameObject* object = nullptr;
+    bool settled = false; ///< placed where its scene's poses file says it comes to rest
 };
 
 /// One item's pose at rest, local to its parent, for the poses file.

@@ -94,6 +94,7 @@ void ApplySettledPoses(const ContentLibrary& library, CompiledFile& out) {
         NodePlan& n = out.plan.nodes[node->second];
         n.position = {(*position)[0], (*position)[1], (*position)[2]};
         n.rotation = rotation / length;
+        n.settled = true;
     }
 }
 
