@@ -5,8 +5,11 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
+#include <string_view>
 #include <unordered_map>
 
+#include "platform/core/json_read.h"
 #include "platform/scene/library.h"
 
 namespace sinkhole {
@@ -21,7 +24,23 @@ double Rounded(float v) {
     return r == 0 ? 0.0 : r; // no "-0"
 }
 
-std::optional<std::array<float, 4>> Numbers(const ojson& v, size_t n) {
+// The poses file as a plain document: its hundreds of keys would make the scene files' ordered form
+// (a list searched on every insert) cost milliseconds a load.
+std::optional<nlohmann::json> ReadPoses(const std::filesystem::path& file, ProblemSink& sink) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        sink.Add("file", "cannot be read (missing or not a file)");
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    JsonError error;
+    if (auto doc = ParseJson(text.str(), error, /*comments=*/true)) return doc;
+    sink.Add(error.place, "malformed JSON: " + error.message);
+    return std::nullopt;
+}
+
+std::optional<std::array<float, 4>> Numbers(const nlohmann::json& v, size_t n) {
     if (!v.is_array() || v.size() != n) return std::nullopt;
     std::array<float, 4> out{};
     for (size_t i = 0; i < n; ++i) {
@@ -55,7 +74,7 @@ void ApplySettledPoses(const ContentLibrary& library, CompiledFile& out) {
                          "no poses file '" + rel +
                              "' yet: its items start where the scene places them (run sinkhole settle)");
     ProblemSink sink(rel, out.problems);
-    const auto doc = ReadContentJson(library.root() / rel, sink);
+    const auto doc = ReadPoses(library.root() / rel, sink);
     if (!doc) return;
     if (!doc->is_object() || !doc->contains("objects") || !(*doc)["objects"].is_string() ||
         !doc->contains("poses") || !(*doc)["poses"].is_object())
@@ -66,7 +85,8 @@ void ApplySettledPoses(const ContentLibrary& library, CompiledFile& out) {
                          "'" + rel +
                              "' was settled from other objects than the scene's: its items start where "
                              "the scene places them (run sinkhole settle)");
-    std::unordered_map<std::string, size_t> byPlace;
+    std::unordered_map<std::string_view, size_t> byPlace;
+    byPlace.reserve(out.plan.nodes.size());
     for (size_t i = 0; i < out.plan.nodes.size(); ++i)
         byPlace.emplace(out.plan.nodes[i].place, i);
     for (auto it = (*doc)["poses"].begin(); it != (*doc)["poses"].end(); ++it) {
@@ -76,7 +96,7 @@ void ApplySettledPoses(const ContentLibrary& library, CompiledFile& out) {
             sink.Add(place, "no object of the scene is at this place");
             continue;
         }
-        const ojson& pose = it.value();
+        const nlohmann::json& pose = it.value();
         const auto position =
             pose.is_object() && pose.contains("position") ? Numbers(pose["position"], 3) : std::nullopt;
         const auto q =
