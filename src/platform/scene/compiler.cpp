@@ -134,9 +134,10 @@ public:
             return sink_.Add("objects", "expected a list of objects");
         for (size_t i = 0; i < objects->size(); ++i)
             Entry((*objects)[i], -1, "objects[" + std::to_string(i) + "]", "");
-        out_.objectsHash = HashObjects(*objects);
-        if (!out_.settledFile.empty() && lib_.placement() == Placement::Settled)
-            ApplySettledPoses(lib_, out_);
+        if (!out_.settledFile.empty()) {
+            out_.objectsHash = HashObjects(*objects);
+            if (lib_.placement() == Placement::Settled) ApplySettledPoses(lib_, out_);
+        }
         Finish(true);
     }
 

@@ -26,7 +26,7 @@ struct CompiledFile {
     std::vector<ContentProblem> problems; ///< any of these stops the file from loading
     std::vector<ContentProblem> warnings; ///< required fields left empty: reported, yet the file loads
     std::string settledFile;              ///< the scene's poses file, relative to the root; empty when none
-    std::string objectsHash;              ///< of the scene's objects as written
+    std::string objectsHash;              ///< of the scene's objects as written, when it names a poses file
     bool ok() const { return problems.empty(); }
 };
 

@@ -78,7 +78,7 @@ public:
     /// The poses file scene `index` names (relative to the root), empty when it names none.
     std::string settledFile(int index) const;
     /// A hash of scene `index`'s objects as written (comments and layout aside): what its poses
-    /// file must have been settled from.
+    /// file must have been settled from; empty when it names none.
     std::string objectsHash(int index) const;
     /// Called after each scene is built, with its objects in file order (for `sinkhole settle`).
     void SetBuildListener(std::function<void(int index, const std::vector<PlacedObject>&)> listener);
