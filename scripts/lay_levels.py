@@ -8,8 +8,13 @@ that follow the curve, every stretch of things as an object placed on the track 
 children in its own frame: x across the road, z along it), the finale past the finish line and the
 wiring of the round controller, the player, the cameras and the interface.
 
-    scripts/lay_levels.py            rewrite the scenes and the build list
+    scripts/lay_levels.py            rewrite the scenes and the build list, then settle them
     scripts/lay_levels.py --check    fail if the files on disk differ from what the designs give
+
+Settling is the game's own step (`sinkhole settle`): it loads each scene, lets its loose items come to
+rest with nobody playing, and writes their poses to levels/settled/levelNN.json, which the scene names
+and the loader applies. The script runs the built game for it: `--sinkhole PATH`, else $SINKHOLE, else
+build/release or build/dev of this tree.
 
 The scenes are the game's content; this script is only how they are kept consistent. Edit a design
 here and run it again rather than editing a generated scene by hand.
@@ -17,7 +22,10 @@ here and run it again rather than editing a generated scene by hand.
 import json
 import math
 import os
+import shutil
+import subprocess
 import sys
+import tempfile
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "levels")
 
@@ -845,9 +853,47 @@ class Writer:
             "// Laid out by scripts/lay_levels.py: edit the design there and run it again.",
             "{",
             '  "name": "%s",' % lv.name,
+            '  "settled": "settled/level%02d.json",' % lv.index,
             '  "objects": [',
         ]
         return "\n".join(head + body + ["  ]", "}"]) + "\n"
+
+
+def game_binary():
+    """The built game that settles the scenes."""
+    args = sys.argv[1:]
+    if "--sinkhole" in args:
+        return args[args.index("--sinkhole") + 1]
+    if os.environ.get("SINKHOLE"):
+        return os.environ["SINKHOLE"]
+    tree = os.path.join(ROOT, "..")
+    for preset in ("release", "dev"):
+        path = os.path.join(tree, "build", preset, "src", "app", "sinkhole")
+        if os.path.exists(path):
+            return path
+    sys.exit("no built game to settle the levels with: build it (cmake --build --preset release) or give --sinkhole PATH")
+
+
+def settle(root):
+    """Runs `sinkhole settle` on the content root; its output goes to ours."""
+    done = subprocess.run([game_binary(), "settle", "--levels", root], stdout=subprocess.PIPE, text=True)
+    if done.returncode != 0:
+        sys.exit("sinkhole settle failed (exit %d)" % done.returncode)
+    return done.stdout
+
+
+def stale_poses():
+    """The poses files that settling the scenes on disk again would change."""
+    with tempfile.TemporaryDirectory() as tmp:
+        copy = os.path.join(tmp, "levels")
+        shutil.copytree(ROOT, copy)
+        settle(copy)
+        folder = os.path.join(ROOT, "settled")
+        names = sorted(set(os.listdir(folder) if os.path.isdir(folder) else []) |
+                       set(os.listdir(os.path.join(copy, "settled"))))
+        def text(path):
+            return open(path).read() if os.path.exists(path) else None
+        return ["settled/" + n for n in names if text(os.path.join(folder, n)) != text(os.path.join(copy, "settled", n))]
 
 
 def main():
@@ -868,11 +914,16 @@ def main():
             if not check:
                 with open(path, "w") as f:
                     f.write(text)
-    if check and stale:
-        print("out of date: " + ", ".join(stale) + " (run scripts/lay_levels.py)")
-        return 1
-    for rel in stale if not check else []:
+    if check:
+        stale += [] if stale else stale_poses()
+        if stale:
+            print("out of date: " + ", ".join(stale) + " (run scripts/lay_levels.py)")
+            return 1
+        return 0
+    for rel in stale:
         print("wrote levels/" + rel)
+    # Settled every time: the poses follow the scenes just written and everything they place.
+    sys.stdout.write(settle(ROOT))
     return 0
 
 

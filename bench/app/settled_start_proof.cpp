@@ -1,9 +1,10 @@
 // Bodies placed at rest fall asleep on their first steps at rest instead of after Bullet's sleep
-// delay (`PhysicsSettings::sleepAtRestFromStart`). That must not change what the game does: every
-// level of the given level folders, played in-process by the collecting and the avoiding autopilot
-// with the setting on and off, must write the same report (its wall time aside) and the same events,
-// line for line. Prints each run's wall time on and off, the bodies awake in its first seconds, and
-// every difference; exits 1 on any.
+// delay (`PhysicsSettings::sleepAtRestFromStart`, on in the game). Every level of the given level
+// folders, played in-process by the collecting and the avoiding autopilot with the setting on and off,
+// is compared report for report (its wall time aside) and event for event. Items that start at their
+// settled poses sleep from the start either way, so on the shipped levels the setting acts only on
+// what is not settled. Prints each run's wall time on and off, the bodies awake in its first seconds,
+// and every difference; exits 1 on any.
 //
 //   bench_settled_start [--seconds S] LEVELS...
 #include <chrono>

@@ -86,8 +86,12 @@ std::optional<LevelRound> PlayRound(const SessionConfig& config, int index, doub
         pilot = std::make_shared<TimedSource>(std::make_shared<Autopilot>(w, "collect"));
         return pilot;
     };
-    const Result<LevelPlayed> played =
-        PlayLevel({config.levels, config.dataDir, index, limit, timedPilot, kTimedStages});
+    const Result<LevelPlayed> played = PlayLevel({.levels = config.levels,
+                                                  .dataDir = config.dataDir,
+                                                  .index = index,
+                                                  .seconds = limit,
+                                                  .player = timedPilot,
+                                                  .profiledStages = kTimedStages});
     if (!played) {
         err << "sinkhole bench: " << played.error() << '\n';
         return std::nullopt;

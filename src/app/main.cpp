@@ -14,6 +14,7 @@
 #include "app/level_table.h"
 #include "app/options.h"
 #include "app/runner.h"
+#include "app/settle_command.h"
 #include "platform/core/format.h"
 #ifndef SINKHOLE_HEADLESS_ONLY
 #include "app/map_command.h"
@@ -39,6 +40,7 @@ struct CommandLine {
     CLI::App* check = nullptr;
     CLI::App* bench = nullptr;
     CLI::App* map = nullptr;
+    CLI::App* settle = nullptr;
     std::string shotOut;
     std::vector<std::string> checkFiles;
     std::string checkLevels;
@@ -50,6 +52,8 @@ struct CommandLine {
     MapOptions mapOptions;
     std::string mapOut, mapLevels, mapSize = "720x1280";
 #endif
+    SettleOptions settleOptions;
+    std::string settleLevels;
 
     CommandLine() {
 #ifdef SINKHOLE_HEADLESS_ONLY
@@ -92,6 +96,13 @@ struct CommandLine {
         map->add_option("--size", mapSize, "the picture in pixels, WxH (default 720x1280)");
         map->add_option("--levels", mapLevels, "the content root (default: the source tree's levels/)");
 #endif
+        settle = app.add_subcommand("settle",
+                                    "write where each level's loose items come to rest into its poses file");
+        settle->add_option("--levels", settleLevels, "the content root (default: the source tree's levels/)");
+        settle
+            ->add_option("--seconds", settleOptions.seconds,
+                         "game seconds a scene is stepped at most (default 20)")
+            ->check(CLI::PositiveNumber);
         app.add_subcommand("store",
                            "store list|get KEY|set KEY int|float|string VALUE|delete KEY [--data-dir DIR]");
     }
@@ -189,6 +200,10 @@ int main(int argc, char** argv) {
     if (std::optional<int> done = c.Parse(argc, argv)) return *done;
     if (*c.check) return CheckCommand(LevelsOr(c.checkLevels), c.checkFiles, std::cout, std::cerr);
     if (*c.bench) return Bench(c);
+    if (*c.settle) {
+        c.settleOptions.levels = LevelsOr(c.settleLevels);
+        return SettleCommand(c.settleOptions, std::cout, std::cerr);
+    }
     if (*c.run) {
         auto o = Convert(c.runRaw, "run");
         return o ? RunHeadless(*o, std::cout, std::cerr) : BadInput(o.error());

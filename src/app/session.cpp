@@ -23,6 +23,19 @@
 #include "social/social.h"
 
 namespace sinkhole::app {
+namespace {
+
+// Items a scene places where `sinkhole settle` found them at rest start asleep there, as Bullet would
+// have put them to sleep, instead of settling again from the first step.
+void SleepSettledBodies(Content& content) {
+    content.SetBuildListener([](int, const std::vector<PlacedObject>& objects) {
+        for (const PlacedObject& o : objects)
+            if (o.settled)
+                if (Rigidbody* rb = o.object->GetComponentOfExactType<Rigidbody>()) rb->SleepFromStart();
+    });
+}
+
+} // namespace
 
 void RegisterAllTypes(TypeRegistry& registry) {
     RegisterInputTypes(registry);
@@ -59,12 +72,13 @@ Result<Done> Session::OpenContent() {
     std::filesystem::create_directories(config_.dataDir, ec);
     if (ec) return Fail("data folder '" + config_.dataDir.string() + "' cannot be created: " + ec.message());
 
-    auto content = Content::Open(config_.levels, types_);
+    auto content = Content::Open(config_.levels, types_, config_.placement);
     if (!content) {
         return Fail(content.error().empty() ? std::string("content cannot be opened")
                                             : content.error().front().Line());
     }
     content_ = std::move(content).value();
+    SleepSettledBodies(*content_);
     world_->SetSceneSource(&content_->source());
     return Done{};
 }
@@ -105,7 +119,11 @@ Result<Done> Session::InstallModules() {
     if (Result<Done> clips = LoadClipFile(audio, clipFile); !clips) return clips;
     AddSoundClipRule(types_, audio, clipFile);
     InstallFx(w);
-    InstallPhysics(w);
+    // Levels start with their items at rest where `sinkhole settle` found them: each sleeps within
+    // a few steps rather than after Bullet's two seconds (docs/performance.md).
+    PhysicsSettings physics;
+    physics.sleepAtRestFromStart = true;
+    InstallPhysics(w, physics);
     InstallAnimation(w, config_.levels);
     // With every content rule registered, the build list's scenes are compiled before the first load.
     content_->CompileScenes();
@@ -126,11 +144,12 @@ Result<Done> Session::Begin(int index) {
 }
 
 Result<Done> Session::ReloadContent(int index) {
-    auto opened = Content::Open(config_.levels, types_);
+    auto opened = Content::Open(config_.levels, types_, config_.placement);
     if (!opened)
         return Fail(opened.error().empty() ? std::string("content cannot be opened")
                                            : opened.error().front().Line());
     std::unique_ptr<Content> fresh = std::move(opened).value();
+    SleepSettledBodies(*fresh);
     if (auto prepared = fresh->Prepare(index); !prepared) return prepared;
 
     // The old content outlives the load that takes its objects down.

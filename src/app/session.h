@@ -11,6 +11,7 @@
 #include "platform/core/reflect.h"
 #include "platform/core/result.h"
 #include "platform/core/world.h"
+#include "platform/scene/scene.h"
 
 namespace sinkhole {
 class Content;
@@ -32,6 +33,9 @@ struct SessionConfig {
     /// When set, used in place of the data folder's store and settings file (a replay brings both).
     std::shared_ptr<Store> store;
     std::shared_ptr<const Settings> settings;
+    /// Where the scenes' objects start: `Designed` only for `sinkhole settle`, which finds the settled
+    /// poses.
+    Placement placement = Placement::Settled;
 };
 
 class Session {

@@ -205,6 +205,11 @@ void Rigidbody::Sleep() {
     b.forceActivationState(ISLAND_SLEEPING);
 }
 
+void Rigidbody::SleepFromStart() {
+    startAsleep_ = true;
+    if (state_ && !state_->fresh) Sleep();
+}
+
 void Rigidbody::WakeUp() {
     if (!state_) return;
     state_->body->activate(true);

@@ -61,9 +61,9 @@ struct PhysicsSettings {
     float parkMargin = 1;
     /// A dynamic body new to the simulation (placed in a scene, spawned) falls asleep once it has
     /// come to rest (5 steps below 5 mm/s) instead of after Bullet's sleep delay of 2 s: items placed
-    /// at rest then cost nothing from the start. Off, every body waits out the delay. Off by default:
-    /// it moves some trigger contacts of the shipped levels by a step (docs/performance.md, third
-    /// pass; `bench_settled_start` compares whole levels with it on and off).
+    /// at rest then cost nothing from the start. Off, every body waits out the delay. The game turns
+    /// it on (its levels start with their items settled: docs/performance.md); off here, so that the
+    /// engine's own tests keep Bullet's plain behaviour.
     bool sleepAtRestFromStart = false;
 };
 
@@ -234,6 +234,9 @@ public:
     void AddTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
 
     void Sleep();
+    /// The body was placed where it lies at rest (a scene's settled pose): it enters the simulation
+    /// asleep, as it would have fallen asleep there, until something wakes it.
+    void SleepFromStart();
     void WakeUp();
     /// True while the body rests (or is outside the simulation).
     bool IsSleeping() const;
@@ -251,6 +254,7 @@ private:
     float angularDrag_ = 0.05f;
     bool isKinematic_ = false;
     bool useGravity_ = true;
+    bool startAsleep_ = false;
     physics::BodyState* state_ = nullptr;
 };
 

@@ -541,7 +541,13 @@ void Simulation::RebuildBody(BodyState& b) {
     MarkIgnores(b.sim);
     ApplyBodyProperties(b);
     AddObject(b.sim, b.kinematic ? kKinematicSolid : kDynamicSolid);
-    if (b.fresh) b.settling = sleepAtRestFromStart_ && allowSleeping_ && !b.kinematic;
+    if (b.fresh && b.rb->startAsleep_ && allowSleeping_ && !b.kinematic) {
+        body.setLinearVelocity(btVector3(0, 0, 0));
+        body.setAngularVelocity(btVector3(0, 0, 0));
+        body.forceActivationState(ISLAND_SLEEPING);
+    } else if (b.fresh) {
+        b.settling = sleepAtRestFromStart_ && allowSleeping_ && !b.kinematic;
+    }
     b.fresh = false;
     for (ColliderState* t : b.triggers) {
         RemoveObject(t->own);

@@ -126,8 +126,16 @@ public:
         if (!doc.is_object())
             return sink_.Add("file", "expected a scene object {\"name\": ..., \"objects\": [...]}");
         for (auto it = doc.begin(); it != doc.end(); ++it)
-            if (it.key() != "name" && it.key() != "objects")
-                sink_.Add(it.key(), "unknown key; a scene has 'name' and 'objects'");
+            if (it.key() != "name" && it.key() != "objects" && it.key() != "settled")
+                sink_.Add(it.key(), "unknown key; a scene has 'name', 'objects' and 'settled'");
+        if (doc.contains("settled")) {
+            const ojson& settled = doc["settled"];
+            if (settled.is_string() && IsContentPath(settled.get_ref<const std::string&>()))
+                out_.settledFile = settled.get<std::string>();
+            else
+                sink_.Add("settled",
+                          "expected the path of the scene's poses file, like settled/level01.json");
+        }
         if (doc.contains("name")) {
             if (doc["name"].is_string())
                 out_.sceneName = doc["name"].get<std::string>();
@@ -139,6 +147,10 @@ public:
             return sink_.Add("objects", "expected a list of objects");
         for (size_t i = 0; i < objects->size(); ++i)
             Entry((*objects)[i], -1, "objects[" + std::to_string(i) + "]", "");
+        if (!out_.settledFile.empty()) {
+            out_.objectsHash = HashObjects(*objects);
+            if (lib_.placement() == Placement::Settled) ApplySettledPoses(lib_, out_);
+        }
         Finish(true);
     }
 

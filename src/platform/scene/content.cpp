@@ -115,7 +115,13 @@ public:
         if (f.kind != FileKind::Scene) return Fail(f.label + ":file: expected a scene, found a prefab");
         for (const ContentProblem& w : f.warnings)
             world.log.Warning(w.Line());
-        content_.library_->Instantiate(f.plan, world, nullptr);
+        const std::vector<GameObject*> objects = content_.library_->Instantiate(f.plan, world, nullptr);
+        if (content_.buildListener_) {
+            std::vector<PlacedObject> placed(objects.size());
+            for (size_t n = 0; n < objects.size(); ++n)
+                placed[n] = {f.plan.nodes[n].place, objects[n], f.plan.nodes[n].settled};
+            content_.buildListener_(i, placed);
+        }
         return Done{};
     }
 
@@ -127,13 +133,13 @@ Content::Content(std::unique_ptr<ContentLibrary> library, std::vector<std::strin
     : library_(std::move(library)), scenes_(std::move(scenes)), source_(std::make_unique<Source>(*this)) {}
 Content::~Content() = default;
 
-Result<std::unique_ptr<Content>, std::vector<ContentProblem>> Content::Open(const fs::path& root,
-                                                                            const TypeRegistry& types) {
+Result<std::unique_ptr<Content>, std::vector<ContentProblem>>
+Content::Open(const fs::path& root, const TypeRegistry& types, Placement placement) {
     std::vector<ContentProblem> problems;
     std::vector<std::string> scenes = ReadBuildList(root, problems);
     if (!problems.empty()) return Fail(std::move(problems));
     return std::unique_ptr<Content>(
-        new Content(std::make_unique<ContentLibrary>(root, types), std::move(scenes)));
+        new Content(std::make_unique<ContentLibrary>(root, types, placement), std::move(scenes)));
 }
 
 void Content::CompileScenes() {
@@ -152,6 +158,20 @@ std::string Content::sceneName(int index) const {
     if (index < 0 || index >= sceneCount()) return "";
     const CompiledFile& f = library_->Get(scenes_[static_cast<size_t>(index)], FileKind::Scene);
     return f.sceneName;
+}
+
+std::string Content::settledFile(int index) const {
+    if (index < 0 || index >= sceneCount()) return "";
+    return library_->Get(scenes_[static_cast<size_t>(index)], FileKind::Scene).settledFile;
+}
+
+std::string Content::objectsHash(int index) const {
+    if (index < 0 || index >= sceneCount()) return "";
+    return library_->Get(scenes_[static_cast<size_t>(index)], FileKind::Scene).objectsHash;
+}
+
+void Content::SetBuildListener(std::function<void(int, const std::vector<PlacedObject>&)> listener) {
+    buildListener_ = std::move(listener);
 }
 
 Result<Done> Content::Prepare(int index) {

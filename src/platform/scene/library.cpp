@@ -33,8 +33,8 @@ bool IsContentPath(std::string_view path) {
     return true;
 }
 
-ContentLibrary::ContentLibrary(fs::path root, const TypeRegistry& types)
-    : root_(std::move(root)), types_(types) {}
+ContentLibrary::ContentLibrary(fs::path root, const TypeRegistry& types, Placement placement)
+    : root_(std::move(root)), types_(types), placement_(placement) {}
 ContentLibrary::~ContentLibrary() = default;
 
 CompiledFile& ContentLibrary::Get(const std::string& relative, FileKind kind) {

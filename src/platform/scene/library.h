@@ -11,6 +11,7 @@
 
 #include "platform/core/world.h"
 #include "platform/scene/plan.h"
+#include "platform/scene/scene.h"
 
 namespace sinkhole {
 
@@ -24,6 +25,8 @@ struct CompiledFile {
     Plan plan;
     std::vector<ContentProblem> problems; ///< any of these stops the file from loading
     std::vector<ContentProblem> warnings; ///< required fields left empty: reported, yet the file loads
+    std::string settledFile;              ///< the scene's poses file, relative to the root; empty when none
+    std::string objectsHash;              ///< of the scene's objects as written, when it names a poses file
     bool ok() const { return problems.empty(); }
 };
 
@@ -34,11 +37,13 @@ bool IsContentPath(std::string_view path);
 
 class ContentLibrary {
 public:
-    ContentLibrary(std::filesystem::path root, const TypeRegistry& types);
+    ContentLibrary(std::filesystem::path root, const TypeRegistry& types,
+                   Placement placement = Placement::Settled);
     ~ContentLibrary();
 
     const std::filesystem::path& root() const { return root_; }
     const TypeRegistry& types() const { return types_; }
+    Placement placement() const { return placement_; }
 
     /// A file under the root, by its path relative to the root, compiled as the given kind.
     CompiledFile& Get(const std::string& relative, FileKind kind);
@@ -64,11 +69,18 @@ private:
 
     std::filesystem::path root_;
     const TypeRegistry& types_;
+    Placement placement_;
     std::map<std::string, std::unique_ptr<CompiledFile>> files_;
     std::vector<CompiledFile*> order_;
     std::vector<std::string> stack_;
     std::map<const TypeInfo*, std::unique_ptr<Component>> scratch_;
 };
+
+/// A scene's settled poses (settled_poses.cpp): `out.settledFile` read and checked against
+/// `out.objectsHash`, its poses put in place of the nodes' own.
+void ApplySettledPoses(const ContentLibrary& library, CompiledFile& out);
+/// The hash of a scene's list of objects, as `CompiledFile::objectsHash` holds it.
+std::string HashObjects(const nlohmann::ordered_json& objects);
 
 /// Compiles a parsed file into `out` (plan, problems, warnings).
 void CompileFile(ContentLibrary& library, const nlohmann::ordered_json& doc, FileKind kind, std::string stem,

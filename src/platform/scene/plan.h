@@ -35,6 +35,7 @@ struct NodePlan {
     int firstComponent = 0; ///< index of its first component among all components of the plan
     std::vector<ComponentPlan> components;
     std::string place;
+    bool settled = false; ///< its pose is where `sinkhole settle` found it at rest
 };
 
 /// What an id names: an object (component -1) or one component of it.

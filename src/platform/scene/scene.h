@@ -22,6 +22,30 @@ namespace sinkhole {
 
 class ContentLibrary;
 
+/// Where a scene's objects start: where its file places them, or, for a scene that names a poses
+/// file (`"settled"`, written by `sinkhole settle`), where its loose items come to rest.
+enum class Placement { Settled, Designed };
+
+/// An object of a built scene and where the scene file places it (its place as problems name it).
+struct PlacedObject {
+    std::string place;
+    GameObject* object = nullptr;
+    bool settled = false; ///< placed where its scene's poses file says it comes to rest
+};
+
+/// One item's pose at rest, local to its parent, for the poses file.
+struct SettledPose {
+    std::string place;
+    Vec3 position{0};
+    Quat rotation{1, 0, 0, 0};
+};
+
+/// Writes a scene's poses file: the poses of the objects at their places, and the hash of the objects
+/// they were settled from (`Content::objectsHash`), so that an edited scene no longer takes them.
+/// False when the file cannot be written.
+bool WriteSettledPoses(const std::filesystem::path& file, const std::string& scene,
+                       const std::string& objectsHash, const std::vector<SettledPose>& poses);
+
 /// The content root with its build list; also the world's scene source.
 class Content {
 public:
@@ -32,7 +56,8 @@ public:
     /// Reads build.json (not yet the scenes); fails with its problems (never throws). `types` must
     /// outlive the content.
     static Result<std::unique_ptr<Content>, std::vector<ContentProblem>>
-    Open(const std::filesystem::path& root, const TypeRegistry& types);
+    Open(const std::filesystem::path& root, const TypeRegistry& types,
+         Placement placement = Placement::Settled);
 
     /// Pass to `World::SetSceneSource`; its Build(i, world) parses scene i once (then keeps it) and
     /// creates its objects.
@@ -50,6 +75,14 @@ public:
     /// its compiled file and fail its `Build` and `Prepare` exactly as a later compile would.
     void CompileScenes();
 
+    /// The poses file scene `index` names (relative to the root), empty when it names none.
+    std::string settledFile(int index) const;
+    /// A hash of scene `index`'s objects as written (comments and layout aside): what its poses
+    /// file must have been settled from; empty when it names none.
+    std::string objectsHash(int index) const;
+    /// Called after each scene is built, with its objects in file order (for `sinkhole settle`).
+    void SetBuildListener(std::function<void(int index, const std::vector<PlacedObject>&)> listener);
+
     /// Runtime copies of a prefab (for game code that spawns): `prefabPath` relative to the root,
     /// `position` and `rotation` in world space, `parent` may be null. The copy's awake and enable run
     /// before this returns (start on the next frame). Null and a logged error when the prefab fails.
@@ -62,6 +95,7 @@ private:
     std::unique_ptr<ContentLibrary> library_;
     std::vector<std::string> scenes_;
     std::unique_ptr<Source> source_;
+    std::function<void(int, const std::vector<PlacedObject>&)> buildListener_;
 };
 
 /// Validates the build list, every scene (those in the list and those under scenes/), every prefab

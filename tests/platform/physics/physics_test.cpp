@@ -289,6 +289,37 @@ TEST(Physics, BodiesPlacedAtRestSleepAtOnceWhenAsked) {
     }
 }
 
+// A body placed where it lies at rest and told so enters the simulation asleep and stays exactly
+// there, costing no step, until something wakes it: here a box dropped onto it.
+TEST(Physics, BodiesThatSleepFromTheStartWakeWhenHit) {
+    TestWorld tw;
+    Physics& physics = InstallPhysics(tw.world);
+    tw.world.time.targetFrameRate = 50;
+    GameObject& ground = tw.world.CreateObject("Ground");
+    ground.transform().SetPosition(Vec3(0, -0.5f, 0));
+    ground.AddComponent<BoxCollider>().SetSize(Vec3(40, 1, 40));
+    GameObject& placed = tw.world.CreateObject("Placed");
+    placed.transform().SetPosition(Vec3(0, 0.5f, 0));
+    placed.AddComponent<BoxCollider>();
+    Rigidbody& resting = placed.AddComponent<Rigidbody>();
+    resting.SleepFromStart();
+    tw.Frames(10);
+    EXPECT_TRUE(resting.IsSleeping());
+    EXPECT_EQ(physics.stats().activeBodies, 0);
+    EXPECT_EQ(placed.transform().position(), Vec3(0, 0.5f, 0));
+
+    GameObject& dropped = tw.world.CreateObject("Dropped");
+    dropped.transform().SetPosition(Vec3(0.2f, 3, 0));
+    dropped.AddComponent<BoxCollider>();
+    dropped.AddComponent<Rigidbody>();
+    bool woken = false;
+    for (int frame = 0; frame < 60 && !woken; ++frame) {
+        tw.Frames(1);
+        woken = !resting.IsSleeping();
+    }
+    EXPECT_TRUE(woken);
+}
+
 // Two runs of the same scene give the same poses, bit for bit.
 TEST(Physics, TwoRunsOfTheSameSceneAgreeAfter500Steps) {
     physics::ScenarioLayout layout;
