@@ -1,8 +1,8 @@
 // The round-and-level flow played whole, through the command line, as an outside check plays it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <regex>
 
 #include "run_game.h"
 
@@ -206,9 +206,10 @@ TEST(CommandLine, CheckPassesOnShippedContentAndLocatesProblemsInBrokenFiles) {
     TempFolder tmp;
     const RunResult clean = RunSinkhole({"check"});
     EXPECT_EQ(clean.exitCode, 0) << clean.output;
-    EXPECT_TRUE(std::regex_match(
-        clean.output, std::regex("levels/: 8 scenes, [0-9]+ prefabs, [0-9]+ clips: no problems\n")))
-        << clean.output;
+    int prefabs = 0, clips = 0, read = 0;
+    std::sscanf(clean.output.c_str(), "levels/: 8 scenes, %d prefabs, %d clips: no problems\n%n", &prefabs,
+                &clips, &read);
+    EXPECT_TRUE(prefabs > 0 && clips > 0 && read == static_cast<int>(clean.output.size())) << clean.output;
     const std::string bomb = std::string(SINKHOLE_TEST_FIXTURES) + "/../../levels/prefabs/bomb.json";
     EXPECT_EQ(RunSinkhole({"check", bomb}).output, "1 file: no problems\n");
     WriteText(
