@@ -10,7 +10,7 @@
 namespace sinkhole {
 namespace fs = std::filesystem;
 
-std::optional<nlohmann::ordered_json> ReadContentJson(const fs::path& file, ProblemSink& sink) {
+std::optional<std::string> ReadContentText(const fs::path& file, ProblemSink& sink) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         sink.Add("file", "cannot be read (missing or not a file)");
@@ -18,8 +18,14 @@ std::optional<nlohmann::ordered_json> ReadContentJson(const fs::path& file, Prob
     }
     std::ostringstream text;
     text << in.rdbuf();
+    return std::move(text).str();
+}
+
+std::optional<nlohmann::ordered_json> ReadContentJson(const fs::path& file, ProblemSink& sink) {
+    const std::optional<std::string> text = ReadContentText(file, sink);
+    if (!text) return std::nullopt;
     JsonError error;
-    if (auto doc = ParseOrderedJson(text.str(), error, /*comments=*/true)) return doc;
+    if (auto doc = ParseOrderedJson(*text, error, /*comments=*/true)) return doc;
     sink.Add(error.place, "malformed JSON: " + error.message);
     return std::nullopt;
 }

@@ -32,6 +32,8 @@ struct CompiledFile {
 
 /// Reads a content file; malformed JSON becomes a problem at the line and column the parser names.
 std::optional<nlohmann::ordered_json> ReadContentJson(const std::filesystem::path& file, ProblemSink& sink);
+/// The text of a content file, or nothing with the problem told to `sink`.
+std::optional<std::string> ReadContentText(const std::filesystem::path& file, ProblemSink& sink);
 /// True when `path` is a plain relative path inside the root (no "..", not absolute, not empty).
 bool IsContentPath(std::string_view path);
 

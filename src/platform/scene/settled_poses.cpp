@@ -27,15 +27,10 @@ double Rounded(float v) {
 // The poses file as a plain document: its hundreds of keys would make the scene files' ordered form
 // (a list searched on every insert) cost milliseconds a load.
 std::optional<nlohmann::json> ReadPoses(const std::filesystem::path& file, ProblemSink& sink) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        sink.Add("file", "cannot be read (missing or not a file)");
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
+    const std::optional<std::string> text = ReadContentText(file, sink);
+    if (!text) return std::nullopt;
     JsonError error;
-    if (auto doc = ParseJson(text.str(), error, /*comments=*/true)) return doc;
+    if (auto doc = ParseJson(*text, error, /*comments=*/true)) return doc;
     sink.Add(error.place, "malformed JSON: " + error.message);
     return std::nullopt;
 }
