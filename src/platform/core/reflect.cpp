@@ -1,4 +1,4 @@
-// Small pieces of the core: reflection look-ups, value names, run-event filters and tags.
+// Reflection look-ups, and the small pieces that share them: value names, run-event filters and tags.
 #include <cxxabi.h>
 
 #include <cstdlib>

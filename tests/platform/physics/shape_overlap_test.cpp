@@ -1,4 +1,4 @@
-#include "platform/physics/shape_test.h"
+#include "platform/physics/shape_overlap.h"
 
 #include <gtest/gtest.h>
 
