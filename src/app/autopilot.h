@@ -23,7 +23,7 @@
 
 #include "app/road_places.h"
 #include "app/rough_hand.h"
-#include "game/game_view.h"
+#include "game_view/game_view.h"
 #include "platform/core/math.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"

@@ -6,7 +6,7 @@
 
 #include "app/level_play.h"
 #include "app/session.h"
-#include "game/game_view.h"
+#include "game_view/game_view.h"
 #include "platform/core/world.h"
 #include "platform/track/track.h"
 

@@ -9,7 +9,7 @@
 
 #include "app/runner.h"
 #include "app/session.h"
-#include "game/game_view.h"
+#include "game_view/game_view.h"
 #include "platform/core/world.h"
 #include "platform/render/gl_context.h"
 #include "platform/render/glyph_atlas.h"

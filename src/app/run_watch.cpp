@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "game/game_view.h"
+#include "game_view/game_view.h"
 #include "platform/store/store.h"
 
 namespace sinkhole::app {

@@ -1,6 +1,6 @@
 #pragma once
 /// Follows a run as it goes: scene loads, level results and the per-level figures of the report, all
-/// read through the game's own view (game/game_view.h).
+/// read through the game's own view (game_view/game_view.h).
 #include <cstdint>
 #include <optional>
 #include <vector>

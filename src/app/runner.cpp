@@ -10,7 +10,7 @@
 #include "app/content_files.h"
 #include "app/content_watch.h"
 #include "app/replay.h"
-#include "game/game_view.h"
+#include "game_view/game_view.h"
 #include "platform/input/input.h"
 #include "platform/input/script.h"
 #include "platform/store/store.h"

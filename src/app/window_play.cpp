@@ -17,7 +17,7 @@
 #include <string>
 
 #include "app/page_report.h"
-#include "game/game_view.h"
+#include "game_view/game_view.h"
 #endif
 
 namespace sinkhole::app {

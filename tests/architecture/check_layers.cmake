@@ -1,8 +1,8 @@
 # Keeps the game folders layered: a folder includes, and links, only the folders below it.
 #
-#   flow  <  presentation, economy, social  <  player  <  enemies  <  pickups  <  finales  <  game
+#   flow  <  presentation, economy, social  <  player  <  enemies  <  pickups  <  finales  <  game_view
 #
-# (`game/` is the read-only view of the game for its tools, above every other game folder.)
+# (`game_view/` is the read-only view of the game for its tools, above every other game folder.)
 #
 # The game events live in flow/game_events.h, so a listener never needs the folder of the announcer.
 # Run as `cmake -DSRC=<src folder> -P check_layers.cmake`; every upward or sideways arrow is reported
@@ -15,8 +15,8 @@ set(rank_player 2)
 set(rank_enemies 3)
 set(rank_pickups 4)
 set(rank_finales 5)
-set(rank_game 6)
-set(game_folders flow presentation economy social player enemies pickups finales game)
+set(rank_game_view 6)
+set(game_folders flow presentation economy social player enemies pickups finales game_view)
 
 set(problems "")
 foreach(folder IN LISTS game_folders)

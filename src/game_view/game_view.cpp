@@ -1,4 +1,4 @@
-#include "game/game_view.h"
+#include "game_view/game_view.h"
 
 #include <cmath>
 #include <limits>

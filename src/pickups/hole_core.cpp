@@ -1,4 +1,4 @@
-#include "pickups/core.h"
+#include "pickups/hole_core.h"
 
 #include "enemies/enemy_ai.h"
 #include "flow/feedback_events.h"
