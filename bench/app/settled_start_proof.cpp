@@ -19,7 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/runner.h"
+#include "app/run/runner.h"
 #include "platform/physics/physics.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "app/runner.h"
+#include "app/run/runner.h"
 #include "platform/camera/camera.h"
 #include "platform/core/world.h"
 #include "platform/render/frame.h"

@@ -8,18 +8,18 @@
 #include <iostream>
 #include <string_view>
 
-#include "app/bench_command.h"
-#include "app/check_command.h"
-#include "app/command_line.h"
-#include "app/level_table.h"
-#include "app/options.h"
-#include "app/runner.h"
-#include "app/settle_command.h"
+#include "app/cli/command_line.h"
+#include "app/cli/options.h"
+#include "app/run/runner.h"
+#include "app/tools/bench_command.h"
+#include "app/tools/check_command.h"
+#include "app/tools/level_table.h"
+#include "app/tools/settle_command.h"
 #include "platform/core/format.h"
 #ifndef SINKHOLE_HEADLESS_ONLY
-#include "app/map_command.h"
-#include "app/shot_command.h"
-#include "app/window_play.h"
+#include "app/tools/map_command.h"
+#include "app/tools/shot_command.h"
+#include "app/window/window_play.h"
 #endif
 
 using namespace sinkhole::app;

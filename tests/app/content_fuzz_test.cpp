@@ -8,8 +8,8 @@
 #include <random>
 #include <sstream>
 
-#include "app/runner.h"
-#include "app/session.h"
+#include "app/run/runner.h"
+#include "app/run/session.h"
 #include "platform/anim/anim.h"
 #include "platform/audio/audio.h"
 #include "platform/core/json_read.h"

@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "app/runner.h"
+#include "app/run/runner.h"
 #include "flow/ga_script.h"
 #include "social/face_book_script.h"
 #include "support/temp_folder.h"

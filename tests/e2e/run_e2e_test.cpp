@@ -8,7 +8,7 @@
 #include <map>
 #include <sstream>
 
-#include "app/session.h"
+#include "app/run/session.h"
 #include "platform/core/object.h"
 #include "platform/core/tag.h"
 #include "run_game.h"

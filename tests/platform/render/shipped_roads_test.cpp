@@ -10,8 +10,8 @@
 #include <sstream>
 #include <vector>
 
-#include "app/options.h"
-#include "app/runner.h"
+#include "app/cli/options.h"
+#include "app/run/runner.h"
 #include "platform/camera/camera.h"
 #include "platform/core/world.h"
 #include "platform/render/gl_context.h"

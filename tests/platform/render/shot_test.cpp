@@ -8,9 +8,9 @@
 #include <set>
 #include <sstream>
 
-#include "app/runner.h"
-#include "app/shot_command.h"
-#include "app/window_play.h"
+#include "app/run/runner.h"
+#include "app/tools/shot_command.h"
+#include "app/window/window_play.h"
 #include "platform/camera/camera.h"
 #include "platform/core/world.h"
 #include "platform/render/gl_context.h"

@@ -2,8 +2,8 @@
 // AUTOPILOT]; with OUT "--play" it plays in a window instead.
 #include <iostream>
 
-#include "app/shot_command.h"
-#include "app/window_play.h"
+#include "app/tools/shot_command.h"
+#include "app/window/window_play.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {
