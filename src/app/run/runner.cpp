@@ -202,9 +202,9 @@ Result<Done> Run::OpenOutputs() {
     watch_ = std::make_unique<RunWatch>(world);
     fanOut_.Add(watch_.get());
     if (o.events) {
-        eventFile_ = std::make_unique<EventFile>(o.events->string());
-        if (!eventFile_->ok()) return Fail("cannot write the events to '" + o.events->string() + "'");
-        fanOut_.Add(eventFile_.get());
+        runEventsFile_ = std::make_unique<RunEventsFile>(o.events->string());
+        if (!runEventsFile_->ok()) return Fail("cannot write the events to '" + o.events->string() + "'");
+        fanOut_.Add(runEventsFile_.get());
     }
     if (o.record) {
         auto recorder = ReplayRecorder::Open(*o.record, RecordingHeader(o, *session_));
@@ -307,7 +307,7 @@ std::string Run::ReportSoFar() const {
 
 int Run::Finish(std::ostream& err) {
     World& world = session_->world();
-    if (eventFile_) eventFile_->Flush();
+    if (runEventsFile_) runEventsFile_->Flush();
     WriteReport(options_, session_.get(), watch_.get(), WallNow() - wallStart_, err);
     if (recorder_) {
         recorder_->Flush();

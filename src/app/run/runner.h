@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/cli/options.h"
-#include "app/run/event_file.h"
 #include "app/run/replay.h"
+#include "app/run/run_events_file.h"
 #include "app/run/run_watch.h"
 #include "app/run/session.h"
 #include "platform/core/result.h"
@@ -66,8 +66,8 @@ private:
     std::ostream& err_;
     std::unique_ptr<Session> session_;
     std::unique_ptr<RunWatch> watch_;
-    EventFanOut fanOut_;
-    std::unique_ptr<EventFile> eventFile_;
+    RunEventsFanOut fanOut_;
+    std::unique_ptr<RunEventsFile> runEventsFile_;
     std::shared_ptr<FileLogSink> logFile_;
     std::shared_ptr<ScriptPlayer> player_;
     std::shared_ptr<ReplayPlayer> replay_;

@@ -1,6 +1,6 @@
 #pragma once
-/// The `--events` file: one JSON object per line with `frame`, `t` (unscaled seconds) and `type`
-/// first, then the event's own fields.
+/// The run events file (`--events`): one JSON object per line with `frame`, `t` (unscaled seconds)
+/// and `type` first, then the event's own fields.
 #include <fstream>
 #include <string>
 
@@ -8,9 +8,9 @@
 
 namespace sinkhole::app {
 
-class EventFile : public EventSink {
+class RunEventsFile : public EventSink {
 public:
-    explicit EventFile(const std::string& path);
+    explicit RunEventsFile(const std::string& path);
     bool ok() const { return out_.good(); }
     void Emit(const RunEvent& e) override;
     void Flush() { out_.flush(); }
@@ -20,7 +20,7 @@ private:
 };
 
 /// Passes each event to several sinks (the file and the runner's own watcher).
-class EventFanOut : public EventSink {
+class RunEventsFanOut : public EventSink {
 public:
     void Add(EventSink* s) { sinks_.push_back(s); }
     void Emit(const RunEvent& e) override {
@@ -31,7 +31,7 @@ private:
     std::vector<EventSink*> sinks_;
 };
 
-/// Seconds rounded to the millisecond, as the log and the events file show them.
+/// Seconds rounded to the millisecond, as the log and the run events file show them.
 double RoundSeconds(double t);
 
 } // namespace sinkhole::app

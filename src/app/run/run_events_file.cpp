@@ -1,4 +1,4 @@
-#include "app/run/event_file.h"
+#include "app/run/run_events_file.h"
 
 #include <cmath>
 
@@ -6,9 +6,9 @@ namespace sinkhole::app {
 
 double RoundSeconds(double t) { return std::round(t * 1000.0) / 1000.0; }
 
-EventFile::EventFile(const std::string& path) : out_(path, std::ios::out | std::ios::trunc) {}
+RunEventsFile::RunEventsFile(const std::string& path) : out_(path, std::ios::out | std::ios::trunc) {}
 
-void EventFile::Emit(const RunEvent& e) {
+void RunEventsFile::Emit(const RunEvent& e) {
     // Written by hand so that frame, t and type lead every line, whatever the fields are called.
     nlohmann::json head = {{"frame", e.frame}, {"t", RoundSeconds(e.t)}, {"type", e.type}};
     std::string line = head.dump();
