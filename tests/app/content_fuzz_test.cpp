@@ -156,7 +156,7 @@ struct Outcome {
 
 void Play(const fs::path& levels, const fs::path& data, int scene, Outcome& out) {
     RunOptions o;
-    o.levels = levels;
+    o.contentRoot = levels;
     o.dataDir = data;
     o.scene = scene;
     o.seconds = 0.25;

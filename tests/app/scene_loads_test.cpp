@@ -13,7 +13,7 @@ namespace sinkhole::app {
 TEST(SceneLoads, ALevelLoadedSecondHasOneSocialBridgeAndTheFirstAnalyticsBridge) {
     test::TempFolder tmp;
     RunOptions o;
-    o.levels = DefaultLevelsDir();
+    o.contentRoot = DefaultLevelsDir();
     o.dataDir = tmp / "data";
     o.scene = 1; // a level is the first scene loaded
     std::ostringstream err;

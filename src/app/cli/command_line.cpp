@@ -118,7 +118,7 @@ Result<uint64_t> ParseSeed(const std::string& text) {
 Result<RunOptions> Convert(const RawRunOptions& raw, std::string_view command) {
     RunOptions o;
     o.dataDir = raw.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(raw.dataDir);
-    o.levels = raw.levels.empty() ? DefaultLevelsDir() : std::filesystem::path(raw.levels);
+    o.contentRoot = raw.levels.empty() ? DefaultLevelsDir() : std::filesystem::path(raw.levels);
     if (auto start = ConvertStart(raw, o); !start) return Fail(start.error());
     if (auto stop = ConvertStopAndOutputs(raw, command == "play", o); !stop) return Fail(stop.error());
     auto seed = ParseSeed(raw.seed);

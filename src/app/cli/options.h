@@ -18,7 +18,7 @@ struct UntilCondition {
 
 struct RunOptions {
     std::filesystem::path dataDir;
-    std::filesystem::path levels;
+    std::filesystem::path contentRoot;
     int width = 540;
     int height = 960;
     std::optional<int> scene;

@@ -36,7 +36,7 @@ std::shared_ptr<InputSource> StraightPlayer(World& world, double seconds) {
 
 Result<LevelPlayed> PlayLevel(const LevelPlay& play) {
     std::filesystem::remove_all(play.dataDir);
-    Session session(SessionConfig{play.dataDir, play.levels, 540, 960, play.seed, true});
+    Session session(SessionConfig{play.dataDir, play.contentRoot, 540, 960, play.seed, true});
     if (session.error()) return Fail(*session.error());
     World& w = session.world();
     RunWatch watch(w);

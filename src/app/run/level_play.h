@@ -19,7 +19,7 @@ namespace sinkhole::app {
 using LevelPlayer = std::function<std::shared_ptr<InputSource>(World&)>;
 
 struct LevelPlay {
-    std::filesystem::path levels;
+    std::filesystem::path contentRoot;
     std::filesystem::path dataDir; ///< emptied first, so that every play starts from a fresh store
     int index = 1;
     double seconds = 150; ///< game seconds at most

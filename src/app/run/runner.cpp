@@ -84,7 +84,7 @@ void WriteReport(const RunOptions& o, Session* session, const RunWatch* watch, d
 Result<Replay> OpenReplay(const RunOptions& o, std::ostream& err) {
     Result<Replay> parsed = LoadReplay(*o.replay);
     if (!parsed) return parsed;
-    const std::string here = HashContent(o.levels);
+    const std::string here = HashContent(o.contentRoot);
     if (here != parsed->content) {
         const std::string what = o.replay->string() + " was recorded on other content (content " +
                                  parsed->content + ", here " + here + ")";
@@ -119,7 +119,7 @@ Replay RecordingHeader(const RunOptions& o, Session& session) {
     h.scene = o.scene.value_or(0);
     h.width = o.width;
     h.height = o.height;
-    h.content = HashContent(o.levels);
+    h.content = HashContent(o.contentRoot);
     h.sound = session.settings().sound;
     h.music = session.settings().music;
     h.adverts = session.settings().adverts;
@@ -165,7 +165,7 @@ Result<std::unique_ptr<Run>, int> Run::Start(const RunOptions& given, std::ostre
         if (!*script) return fail(script->error().message, false);
     }
 
-    SessionConfig config{o.dataDir, o.levels, o.width, o.height, o.seed, true};
+    SessionConfig config{o.dataDir, o.contentRoot, o.width, o.height, o.seed, true};
     if (replay) { // never the data folder's store: a replay plays on the store it was recorded with
         config.store = StoreOf(replay->store);
         config.settings = ReplayedSettings(*replay);
@@ -183,7 +183,7 @@ Result<std::unique_ptr<Run>, int> Run::Start(const RunOptions& given, std::ostre
     if (const Result<Done> outputs = run->OpenOutputs(); !outputs) return fail(outputs.error(), false);
     run->AddInputs(std::move(replay), std::move(script));
     if (const Result<Done> begun = session.Begin(o.scene.value_or(0)); !begun) return fail(begun.error(), true);
-    if (o.watch) run->reloader_ = std::make_unique<ContentReloader>(session, o.levels, err);
+    if (o.watch) run->reloader_ = std::make_unique<ContentReloader>(session, o.contentRoot, err);
     return run;
 }
 
@@ -276,7 +276,7 @@ bool Run::ReloadContent() {
              << ": a replay plays one version of the content\n";
         return false;
     }
-    if (!reloader_) reloader_ = std::make_unique<ContentReloader>(*session_, options_.levels, err_);
+    if (!reloader_) reloader_ = std::make_unique<ContentReloader>(*session_, options_.contentRoot, err_);
     return reloader_->Reload();
 }
 

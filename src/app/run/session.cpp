@@ -72,7 +72,7 @@ Result<Done> Session::OpenContent() {
     std::filesystem::create_directories(config_.dataDir, ec);
     if (ec) return Fail("data folder '" + config_.dataDir.string() + "' cannot be created: " + ec.message());
 
-    auto content = Content::Open(config_.levels, types_, config_.placement);
+    auto content = Content::Open(config_.contentRoot, types_, config_.placement);
     if (!content) {
         return Fail(content.error().empty() ? std::string("content cannot be opened")
                                             : content.error().front().Line());
@@ -124,7 +124,7 @@ Result<Done> Session::InstallModules() {
     PhysicsSettings physics;
     physics.sleepAtRestFromStart = true;
     InstallPhysics(w, physics);
-    InstallAnimation(w, config_.levels);
+    InstallAnimation(w, config_.contentRoot);
     // With every content rule registered, the build list's scenes are compiled before the first load.
     content_->CompileScenes();
     return Done{};
@@ -144,7 +144,7 @@ Result<Done> Session::Begin(int index) {
 }
 
 Result<Done> Session::ReloadContent(int index) {
-    auto opened = Content::Open(config_.levels, types_, config_.placement);
+    auto opened = Content::Open(config_.contentRoot, types_, config_.placement);
     if (!opened)
         return Fail(opened.error().empty() ? std::string("content cannot be opened")
                                            : opened.error().front().Line());

@@ -23,7 +23,7 @@ namespace sinkhole::app {
 
 struct SessionConfig {
     std::filesystem::path dataDir;
-    std::filesystem::path levels;
+    std::filesystem::path contentRoot;
     int width = 540;
     int height = 960;
     uint64_t seed = 1;

@@ -86,7 +86,7 @@ std::optional<LevelRound> PlayRound(const SessionConfig& config, int index, doub
         pilot = std::make_shared<TimedSource>(std::make_shared<Autopilot>(w, "collect"));
         return pilot;
     };
-    const Result<LevelPlayed> played = PlayLevel({.levels = config.levels,
+    const Result<LevelPlayed> played = PlayLevel({.contentRoot = config.contentRoot,
                                                   .dataDir = config.dataDir,
                                                   .index = index,
                                                   .seconds = limit,
@@ -229,7 +229,7 @@ int BenchCommand(const BenchOptions& options, std::ostream& out, std::ostream& e
 
     const std::filesystem::path dataDir =
         std::filesystem::temp_directory_path() / ("sinkhole-bench-" + std::to_string(::getpid()));
-    SessionConfig config{dataDir, options.levels, 540, 960, 1, true};
+    SessionConfig config{dataDir, options.contentRoot, 540, 960, 1, true};
     int count = 0;
     {
         Session probe(config);

@@ -8,7 +8,7 @@
 namespace sinkhole::app {
 
 struct BenchOptions {
-    std::filesystem::path levels;
+    std::filesystem::path contentRoot;
     double seconds =
         150; ///< game seconds per level at most: long enough for every shipped level to reach its panel
     int rounds = 5; ///< rounds of every level; the table shows medians

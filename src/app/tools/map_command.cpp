@@ -305,7 +305,7 @@ int MapCommand(const MapOptions& options, const std::filesystem::path& out, std:
         std::filesystem::temp_directory_path() / ("sinkhole-map-" + std::to_string(::getpid()));
     int status = kExitOk;
     {
-        Session session(SessionConfig{dataDir, options.levels, options.width, options.height, 1, true});
+        Session session(SessionConfig{dataDir, options.contentRoot, options.width, options.height, 1, true});
         if (const Result<Done> begun = session.Begin(options.scene); !begun) {
             err << "sinkhole map: " << begun.error() << '\n';
             status = kExitBadInput;

@@ -49,7 +49,7 @@ struct LevelMap {
 LevelMap DrawLevelMap(const World& world, const std::string& title, int width, int height);
 
 struct MapOptions {
-    std::filesystem::path levels;
+    std::filesystem::path contentRoot;
     int scene = 1;
     int width = 720;
     int height = 1280;

@@ -69,7 +69,7 @@ int SettleCommand(const SettleOptions& options, std::ostream& out, std::ostream&
     const fs::path dataDir = fs::temp_directory_path() / ("sinkhole-settle-" + std::to_string(::getpid()));
     const auto session = [&] {
         fs::remove_all(dataDir);
-        SessionConfig config{dataDir, options.levels, 540, 960, 1, true};
+        SessionConfig config{dataDir, options.contentRoot, 540, 960, 1, true};
         config.placement = Placement::Designed;
         return std::make_unique<Session>(config);
     };
@@ -96,7 +96,7 @@ int SettleCommand(const SettleOptions& options, std::ostream& out, std::ostream&
             status = kExitBadInput;
             break;
         }
-        const fs::path target = options.levels / file;
+        const fs::path target = options.contentRoot / file;
         const std::string scene = first->content()->sceneName(index);
         if (!WriteSettledPoses(target, scene, s->content()->objectsHash(index), settled->poses)) {
             err << "sinkhole settle: cannot write '" << target.string() << "'\n";

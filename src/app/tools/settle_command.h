@@ -10,7 +10,7 @@
 namespace sinkhole::app {
 
 struct SettleOptions {
-    std::filesystem::path levels;
+    std::filesystem::path contentRoot;
     /// Game seconds a scene is stepped at most; bodies still moving then keep the scene's places.
     double seconds = 20;
 };

@@ -39,7 +39,7 @@ protected:
         app::RunOptions o;
         o.dataDir = std::filesystem::path(SINKHOLE_TEST_BINARY_DIR) / "shipped_roads" / std::to_string(scene);
         std::filesystem::remove_all(o.dataDir);
-        o.levels = app::DefaultLevelsDir();
+        o.contentRoot = app::DefaultLevelsDir();
         o.width = kW;
         o.height = kH;
         o.scene = scene;

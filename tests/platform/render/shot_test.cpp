@@ -35,7 +35,7 @@ std::filesystem::path TempDir(const std::string& name) {
 app::RunOptions FixtureOptions(const std::string& name) {
     app::RunOptions o;
     o.dataDir = TempDir(name);
-    o.levels = SINKHOLE_RENDER_FIXTURE;
+    o.contentRoot = SINKHOLE_RENDER_FIXTURE;
     o.width = kW;
     o.height = kH;
     o.seconds = 0.5;

@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     sinkhole::app::RunOptions o;
-    o.levels = argv[1];
+    o.contentRoot = argv[1];
     o.dataDir = std::filesystem::temp_directory_path() / "sinkhole-shot-tool";
     if (argc > 4) {
         o.width = std::stoi(argv[3]);
