@@ -19,7 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/runner.h"
+#include "app/run/runner.h"
 #include "platform/physics/physics.h"
 
 namespace {
@@ -49,7 +49,7 @@ Played PlayLevel(const fs::path& levels, int scene, const std::string& autopilot
     fs::create_directories(tmp);
     app::RunOptions options;
     options.dataDir = tmp / "data";
-    options.levels = levels;
+    options.contentRoot = levels;
     options.scene = scene;
     options.autopilot = autopilot;
     options.seconds = seconds;

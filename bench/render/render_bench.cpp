@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "app/runner.h"
+#include "app/run/runner.h"
 #include "platform/camera/camera.h"
 #include "platform/core/world.h"
 #include "platform/render/frame.h"
@@ -190,7 +190,7 @@ void DemoLevelFrames(benchmark::State& state) {
         return;
     }
     app::RunOptions o;
-    o.levels = SINKHOLE_SOURCE_LEVELS;
+    o.contentRoot = SINKHOLE_SOURCE_LEVELS;
     o.scene = 1;
     o.autopilot = "collect";
     o.dataDir = std::filesystem::temp_directory_path() / "sinkhole-bench-render-demo";
@@ -228,7 +228,7 @@ void TestSceneFrames(benchmark::State& state) {
         return;
     }
     app::RunOptions o;
-    o.levels = SINKHOLE_RENDER_FIXTURE;
+    o.contentRoot = SINKHOLE_RENDER_FIXTURE;
     o.dataDir = std::filesystem::temp_directory_path() / "sinkhole-bench-render";
     o.seconds = 1e9;
     const std::unique_ptr<app::Run> run = StartRun(o, state);

@@ -8,18 +8,18 @@
 #include <iostream>
 #include <string_view>
 
-#include "app/bench_command.h"
-#include "app/check_command.h"
-#include "app/command_line.h"
-#include "app/level_table.h"
-#include "app/options.h"
-#include "app/runner.h"
-#include "app/settle_command.h"
+#include "app/cli/command_line.h"
+#include "app/cli/options.h"
+#include "app/run/runner.h"
+#include "app/tools/bench_command.h"
+#include "app/tools/check_command.h"
+#include "app/tools/level_table.h"
+#include "app/tools/settle_command.h"
 #include "platform/core/format.h"
 #ifndef SINKHOLE_HEADLESS_ONLY
-#include "app/map_command.h"
-#include "app/shot_command.h"
-#include "app/window_play.h"
+#include "app/tools/map_command.h"
+#include "app/tools/shot_command.h"
+#include "app/window/window_play.h"
 #endif
 
 using namespace sinkhole::app;
@@ -141,11 +141,11 @@ std::filesystem::path LevelsOr(const std::string& given) {
 int Bench(CommandLine& c) {
     if (!(c.benchOptions.seconds > 0) || !std::isfinite(c.benchOptions.seconds))
         return BadInput("bench --seconds: expected a finite positive number of seconds");
-    c.benchOptions.levels = LevelsOr(c.benchLevels);
+    c.benchOptions.contentRoot = LevelsOr(c.benchLevels);
     if (!c.levelsTable) return BenchCommand(c.benchOptions, std::cout, std::cerr);
     // A level's panel comes within two minutes of game time; the limit leaves it room.
     const std::vector<LevelRow> rows = MeasureLevels(
-        c.benchOptions.levels, std::max(c.benchOptions.seconds, 150.0), c.roughSeeds, std::cerr);
+        c.benchOptions.contentRoot, std::max(c.benchOptions.seconds, 150.0), c.roughSeeds, std::cerr);
     PrintLevelTable(rows, std::cout);
     return rows.empty() ? kExitBadInput : kExitOk;
 }
@@ -156,7 +156,7 @@ int Map(CommandLine& c) {
     if (!size) return BadInput("--size: expected WxH with positive whole numbers, got '" + c.mapSize + "'");
     c.mapOptions.width = size->first;
     c.mapOptions.height = size->second;
-    c.mapOptions.levels = LevelsOr(c.mapLevels);
+    c.mapOptions.contentRoot = LevelsOr(c.mapLevels);
     return MapCommand(c.mapOptions, c.mapOut, std::cerr);
 }
 
@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
     if (*c.check) return CheckCommand(LevelsOr(c.checkLevels), c.checkFiles, std::cout, std::cerr);
     if (*c.bench) return Bench(c);
     if (*c.settle) {
-        c.settleOptions.levels = LevelsOr(c.settleLevels);
+        c.settleOptions.contentRoot = LevelsOr(c.settleLevels);
         return SettleCommand(c.settleOptions, std::cout, std::cerr);
     }
     if (*c.run) {

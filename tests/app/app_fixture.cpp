@@ -14,7 +14,7 @@ void CopyFixture(const std::string& fixture, const std::filesystem::path& to) {
 
 app::RunOptions RunIn(const std::filesystem::path& levels, const std::filesystem::path& data) {
     app::RunOptions o;
-    o.levels = levels;
+    o.contentRoot = levels;
     o.dataDir = data;
     return o;
 }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
-#include "app/runner.h"
+#include "app/cli/options.h"
+#include "app/run/runner.h"
 #include "support/temp_folder.h"
 
 namespace sinkhole::test {

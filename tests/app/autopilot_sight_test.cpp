@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "game/game_view.h"
+#include "game_view/game_view.h"
 #include "pickups/prop_rotation.h"
 #include "platform/core/world.h"
 #include "platform/track/track.h"

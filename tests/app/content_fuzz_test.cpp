@@ -8,8 +8,8 @@
 #include <random>
 #include <sstream>
 
-#include "app/runner.h"
-#include "app/session.h"
+#include "app/run/runner.h"
+#include "app/run/session.h"
 #include "platform/anim/anim.h"
 #include "platform/audio/audio.h"
 #include "platform/core/json_read.h"
@@ -156,7 +156,7 @@ struct Outcome {
 
 void Play(const fs::path& levels, const fs::path& data, int scene, Outcome& out) {
     RunOptions o;
-    o.levels = levels;
+    o.contentRoot = levels;
     o.dataDir = data;
     o.scene = scene;
     o.seconds = 0.25;

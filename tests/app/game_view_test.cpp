@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include "game/game_view.h"
+#include "game_view/game_view.h"
 #include "platform/store/store.h"
 
 namespace sinkhole {

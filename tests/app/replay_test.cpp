@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/replay.h"
+#include "app/run/replay.h"
 #include "app_fixture.h"
 #include "platform/store/store.h"
 

@@ -2,7 +2,7 @@
 // stands still.
 #include <gtest/gtest.h>
 
-#include "app/road_places.h"
+#include "app/bot/road_places.h"
 #include "platform/track/track.h"
 #include "platform/track/track_scenes.h"
 #include "support/test_world.h"

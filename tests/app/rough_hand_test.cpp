@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/rough_hand.h"
+#include "app/bot/rough_hand.h"
 
 namespace sinkhole::app {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "app/runner.h"
+#include "app/run/runner.h"
 #include "flow/ga_script.h"
 #include "social/face_book_script.h"
 #include "support/temp_folder.h"
@@ -13,7 +13,7 @@ namespace sinkhole::app {
 TEST(SceneLoads, ALevelLoadedSecondHasOneSocialBridgeAndTheFirstAnalyticsBridge) {
     test::TempFolder tmp;
     RunOptions o;
-    o.levels = DefaultLevelsDir();
+    o.contentRoot = DefaultLevelsDir();
     o.dataDir = tmp / "data";
     o.scene = 1; // a level is the first scene loaded
     std::ostringstream err;

@@ -2,8 +2,8 @@
 
 #include <sstream>
 
-#include "app/session.h"
-#include "app/settle_command.h"
+#include "app/run/session.h"
+#include "app/tools/settle_command.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/scene.h"
 #include "support/temp_folder.h"

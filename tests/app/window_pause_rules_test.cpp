@@ -2,7 +2,7 @@
 // for real; a virtual X server without a window manager never moves the focus).
 #include <gtest/gtest.h>
 
-#include "app/window_pause.h"
+#include "app/window/window_pause.h"
 
 using sinkhole::app::FramePace;
 using sinkhole::app::WindowPause;

@@ -1,8 +1,9 @@
 # Keeps the game folders layered: a folder includes, and links, only the folders below it.
+# Below them all is the engine: nothing under platform/ includes or links a game folder or the app.
 #
-#   flow  <  presentation, economy, social  <  player  <  enemies  <  pickups  <  finales  <  game
+#   flow  <  presentation, economy, social  <  player  <  enemies  <  pickups  <  finales  <  game_view
 #
-# (`game/` is the read-only view of the game for its tools, above every other game folder.)
+# (`game_view/` is the read-only view of the game for its tools, above every other game folder.)
 #
 # The game events live in flow/game_events.h, so a listener never needs the folder of the announcer.
 # Run as `cmake -DSRC=<src folder> -P check_layers.cmake`; every upward or sideways arrow is reported
@@ -15,8 +16,8 @@ set(rank_player 2)
 set(rank_enemies 3)
 set(rank_pickups 4)
 set(rank_finales 5)
-set(rank_game 6)
-set(game_folders flow presentation economy social player enemies pickups finales game)
+set(rank_game_view 6)
+set(game_folders flow presentation economy social player enemies pickups finales game_view)
 
 set(problems "")
 foreach(folder IN LISTS game_folders)
@@ -48,8 +49,36 @@ foreach(folder IN LISTS game_folders)
         endforeach()
     endforeach()
 endforeach()
+set(above_platform ${game_folders} app)
+file(GLOB_RECURSE platform_sources "${SRC}/platform/*.h" "${SRC}/platform/*.cpp" "${SRC}/platform/*CMakeLists.txt")
+foreach(source IN LISTS platform_sources)
+    file(STRINGS "${source}" lines)
+    set(line_number 0)
+    foreach(line IN LISTS lines)
+        math(EXPR line_number "${line_number} + 1")
+        set(reached "")
+        if(line MATCHES "^#include \"([a-z_]+)/")
+            list(APPEND reached "${CMAKE_MATCH_1}")
+        endif()
+        if(source MATCHES "CMakeLists.txt$")
+            foreach(target IN LISTS above_platform)
+                if(line MATCHES "sinkhole_${target}([^a-z_]|$)")
+                    list(APPEND reached "${target}")
+                endif()
+            endforeach()
+        endif()
+        foreach(other IN LISTS reached)
+            list(FIND above_platform "${other}" above)
+            if(NOT above EQUAL -1)
+                string(APPEND problems "${source}:${line_number}: platform reaches ${other}, which is above it\n")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+
 if(problems)
-    message(FATAL_ERROR "Game folder layering broken:\n${problems}"
-            "Move the announcement to flow/game_events.h or the code to a lower folder.")
+    message(FATAL_ERROR "Layering broken:\n${problems}"
+            "Move the announcement to flow/game_events.h or the code to a lower folder; the engine stays "
+            "free of the game, which builds on it.")
 endif()
-message(STATUS "game folders are layered")
+message(STATUS "game folders are layered and the engine reaches none of them")

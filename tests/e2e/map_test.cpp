@@ -2,8 +2,8 @@
 // shows each gate in the colour of its kind (adding or taking) where the gate stands.
 #include <gtest/gtest.h>
 
-#include "app/map_command.h"
-#include "app/session.h"
+#include "app/run/session.h"
+#include "app/tools/map_command.h"
 #include "platform/core/reflect.h"
 #include "platform/core/world.h"
 #include "run_game.h"

@@ -8,7 +8,7 @@
 #include <map>
 #include <sstream>
 
-#include "app/session.h"
+#include "app/run/session.h"
 #include "platform/core/object.h"
 #include "platform/core/tag.h"
 #include "run_game.h"
@@ -25,7 +25,7 @@ constexpr int kSawScene = 1, kBombScene = 2, kMagnetScene = 3, kGateScene = 4, k
 /// How many objects of build index `index` bear one of `tags`, as the game's own loader builds it.
 int CountTagged(const std::string& levels, int index, const std::vector<std::string>& tags) {
     TempFolder data;
-    sinkhole::app::Session session({.dataDir = data.path(), .levels = levels});
+    sinkhole::app::Session session({.dataDir = data.path(), .contentRoot = levels});
     if (const sinkhole::Result<sinkhole::Done> begun = session.Begin(index); !begun) {
         ADD_FAILURE() << "level " << index << " does not load: " << begun.error();
         return 0;

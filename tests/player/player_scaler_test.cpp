@@ -3,8 +3,8 @@
 #include <functional>
 
 #include "economy/button_closer.h"
-#include "pickups/core.h"
 #include "pickups/doll.h"
+#include "pickups/hole_core.h"
 #include "platform/ui/components.h"
 #include "player/player_scaler.h"
 #include "player_world.h"

@@ -73,7 +73,7 @@ void World::MissingModule(const std::type_info& type) {
     throw std::logic_error("engine module " + name +
                            " is not set up in this world: install it with `world.Emplace<" + name +
                            ">()` before the scene loads (the game's session installs every module in "
-                           "app/session.cpp; tests use test::TestWorld)");
+                           "app/run/session.cpp; tests use test::TestWorld)");
 }
 
 void World::AddHook(Stage stage, std::function<void()> hook) {

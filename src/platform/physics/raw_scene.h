@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/physics/scenario.h"
-#include "platform/physics/shape_test.h"
+#include "platform/physics/shape_overlap.h"
 
 namespace sinkhole::physics {
 

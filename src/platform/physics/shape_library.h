@@ -9,7 +9,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "platform/physics/shape_test.h"
+#include "platform/physics/shape_overlap.h"
 
 namespace sinkhole::physics {
 

@@ -14,7 +14,7 @@
 #include "platform/physics/parked_index.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/shape_library.h"
-#include "platform/physics/shape_test.h"
+#include "platform/physics/shape_overlap.h"
 #include "platform/physics/trigger_tracker.h"
 
 namespace sinkhole::physics {

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <vector>
 
-#include "app/options.h"
-#include "app/runner.h"
+#include "app/cli/options.h"
+#include "app/run/runner.h"
 #include "platform/camera/camera.h"
 #include "platform/core/world.h"
 #include "platform/render/gl_context.h"
@@ -39,7 +39,7 @@ protected:
         app::RunOptions o;
         o.dataDir = std::filesystem::path(SINKHOLE_TEST_BINARY_DIR) / "shipped_roads" / std::to_string(scene);
         std::filesystem::remove_all(o.dataDir);
-        o.levels = app::DefaultLevelsDir();
+        o.contentRoot = app::DefaultLevelsDir();
         o.width = kW;
         o.height = kH;
         o.scene = scene;

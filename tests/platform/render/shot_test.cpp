@@ -8,9 +8,9 @@
 #include <set>
 #include <sstream>
 
-#include "app/runner.h"
-#include "app/shot_command.h"
-#include "app/window_play.h"
+#include "app/run/runner.h"
+#include "app/tools/shot_command.h"
+#include "app/window/window_play.h"
 #include "platform/camera/camera.h"
 #include "platform/core/world.h"
 #include "platform/render/gl_context.h"
@@ -35,7 +35,7 @@ std::filesystem::path TempDir(const std::string& name) {
 app::RunOptions FixtureOptions(const std::string& name) {
     app::RunOptions o;
     o.dataDir = TempDir(name);
-    o.levels = SINKHOLE_RENDER_FIXTURE;
+    o.contentRoot = SINKHOLE_RENDER_FIXTURE;
     o.width = kW;
     o.height = kH;
     o.seconds = 0.5;

@@ -2,8 +2,8 @@
 // AUTOPILOT]; with OUT "--play" it plays in a window instead.
 #include <iostream>
 
-#include "app/shot_command.h"
-#include "app/window_play.h"
+#include "app/tools/shot_command.h"
+#include "app/window/window_play.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     sinkhole::app::RunOptions o;
-    o.levels = argv[1];
+    o.contentRoot = argv[1];
     o.dataDir = std::filesystem::temp_directory_path() / "sinkhole-shot-tool";
     if (argc > 4) {
         o.width = std::stoi(argv[3]);
