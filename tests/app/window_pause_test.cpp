@@ -66,7 +66,7 @@ sleep 1.2
 xdotool key --window $w Escape
 wait $game
 )");
-    const int exit = Shell("timeout 60 xvfb-run -a -s '-screen 0 1280x1024x24' sh " +
+    const int exit = Shell("timeout 60 " SINKHOLE_XVFB_RUN_OWN " -s '-screen 0 1280x1024x24' sh " +
                            Quoted(tmp / "drive.sh") + " " + Quoted(tmp.path()));
     ASSERT_EQ(exit, 0) << tmp.Read("play.out");
 

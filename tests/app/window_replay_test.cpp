@@ -82,8 +82,8 @@ xdotool key --window "$w" r
 wait $game
 )";
         tmp->Write("drive.sh", script);
-        windowExit =
-            Shell("timeout 100 xvfb-run -a sh " + Quoted(*tmp / "drive.sh") + " " + Quoted(tmp->path()));
+        windowExit = Shell("timeout 100 " SINKHOLE_XVFB_RUN_OWN " sh " + Quoted(*tmp / "drive.sh") + " " +
+                           Quoted(tmp->path()));
     }
     static void TearDownTestSuite() {
         delete tmp;
@@ -132,7 +132,7 @@ TEST_F(WindowReplay, HeadlessReplayGivesTheWindowsGameAndRefusesOtherContent) {
 
 TEST_F(WindowReplay, WindowReplayGivesTheSameGame) {
     const int code =
-        Shell("timeout 100 xvfb-run -a " + Quoted(SINKHOLE_BINARY) + " play --replay " +
+        Shell("timeout 100 " SINKHOLE_XVFB_RUN_OWN " " + Quoted(SINKHOLE_BINARY) + " play --replay " +
               Quoted(*tmp / "session.replay") + " --data-dir " + Quoted(*tmp / "shown-data") + " --report " +
               Quoted(*tmp / "shown.json") + " --events " + Quoted(*tmp / "shown.jsonl") + " --strict > " +
               Quoted(*tmp / "shown.out") + " 2>&1");

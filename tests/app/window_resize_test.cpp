@@ -201,9 +201,9 @@ sleep 1
 )" + c.drive + R"(
 wait $game
 )");
-    const int exit = Shell("timeout 60 xvfb-run -a -s '-screen 0 " + std::to_string(kScreenWidth) + "x" +
-                           std::to_string(kScreenHeight) + "x24' sh " + Quoted(tmp / "drive.sh") + " " +
-                           Quoted(tmp.path()));
+    const int exit = Shell("timeout 60 " SINKHOLE_XVFB_RUN_OWN " -s '-screen 0 " +
+                           std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24' sh " +
+                           Quoted(tmp / "drive.sh") + " " + Quoted(tmp.path()));
     ASSERT_EQ(exit, 0) << tmp.Read("play.out");
     const Picture shot(tmp / "last.png");
     ASSERT_TRUE(shot.loaded()) << "no last frame: " << tmp.Read("play.out");
