@@ -98,7 +98,7 @@ bool WindowLoop::Frame() {
     frameStart_ = Clock::now();
     if (window_.FitToPage()) Resized();
     if (!HandleEvents()) return false;
-    if (pause_.paused() && !replaying_) {
+    if (paused()) {
         ShowPaused();
         return true;
     }
@@ -128,8 +128,7 @@ WindowLoop::Clock::time_point WindowLoop::NextFrameAt() const {
 }
 
 /// The game stands still: the last picture with the pause's card, drawn again only when the window
-/// needs it, and (natively) a wait for the next event instead of frames; the page's frames stop by
-/// themselves while its tab is hidden.
+/// needs it.
 void WindowLoop::ShowPaused() {
     if (pause_.TakeRedraw() && !minimised_) {
         renderer_.overlay().card = WindowPause::CardLines();
@@ -137,9 +136,6 @@ void WindowLoop::ShowPaused() {
         WriteLastFrame();
         window_.Swap();
     }
-#ifndef __EMSCRIPTEN__
-    WaitForEvent(std::chrono::milliseconds(500));
-#endif
     last_ = Clock::now(); // the time paused is no time of the game's
 }
 

@@ -43,6 +43,9 @@ public:
     /// When the next frame is due after this frame began: at the display's refresh (or the target frame
     /// rate where the display refuses vsync), or at a replay's pace.
     Clock::time_point NextFrameAt() const;
+    /// True while the game stands still under the pause card: the next frame is due with the next
+    /// event, not at a time.
+    bool paused() const { return pause_.paused() && !replaying_; }
 
 private:
     bool HandleEvents();

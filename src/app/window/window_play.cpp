@@ -81,8 +81,14 @@ int PlayFrames(std::unique_ptr<WindowSession> session) {
 void ShowReport(const RunOptions&) {}
 
 int PlayFrames(std::unique_ptr<WindowSession> session) {
-    while (session->loop.Frame())
-        std::this_thread::sleep_until(session->loop.NextFrameAt());
+    // While paused the loop waits for the next event instead of frames (the page's frames stop by
+    // themselves while its tab is hidden).
+    while (session->loop.Frame()) {
+        if (session->loop.paused())
+            WaitForEvent(std::chrono::milliseconds(500));
+        else
+            std::this_thread::sleep_until(session->loop.NextFrameAt());
+    }
     return session->End();
 }
 
