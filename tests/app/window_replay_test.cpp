@@ -4,10 +4,12 @@
 // the wall time) and the same events as the window session did.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "app/run/content_files.h"
 #include "app_fixture.h"
 #include "platform/store/store.h"
 #include "platform/ui/ui.h"
@@ -138,6 +140,55 @@ TEST_F(WindowReplay, WindowReplayGivesTheSameGame) {
               Quoted(*tmp / "shown.out") + " 2>&1");
     ASSERT_EQ(code, 0) << tmp->Read("shown.out");
     ExpectSameGame("shown");
+}
+
+// A replay whose frames last far longer than the game's cap (a recording holds the real seconds
+// before the cap) is shown at the cap's pace, and a stop signal ends the window while it waits: the
+// run is ended in order (its report written) and the process then ends by the signal, as a headless
+// run does.
+TEST(WindowReplaySignal, AStopSignalEndsAReplayWaitingOnAHugeFrame) {
+    if (!SINKHOLE_WINDOW_TOOLS) GTEST_SKIP() << "xvfb-run or xdotool is missing";
+    TempFolder tmp("window-replay-signal");
+    std::string replay = "sinkhole-replay 1\nseed 1\nscene 0\nsize 270 480\ncontent " +
+                         HashContent(DefaultLevelsDir()) + "\nbegin\n";
+    int frame = 1;
+    for (; frame <= 5; ++frame)
+        replay += "frame " + std::to_string(frame) + " 0.016\n";
+    for (; frame <= 1005; ++frame)
+        replay += "frame " + std::to_string(frame) + " 1e9\n";
+    tmp.Write("huge.replay", replay);
+    // Job control keeps SIGINT reaching the game (a background job of a plain shell ignores it); bash
+    // has it without a terminal.
+    tmp.Write("stop.sh", R"(#!/bin/bash
+set -m
+")" + std::string(SINKHOLE_BINARY) +
+                             R"(" play --replay "$1/huge.replay" --data-dir "$1/data" --events "$1/$2.jsonl" \
+    --report "$1/$2.json" >"$1/$2.out" 2>&1 &
+game=$!
+for i in $(seq 600); do grep -q '"type":"scene"' "$1/$2.jsonl" 2>/dev/null && break; sleep 0.1; done
+sleep 1
+kill -$2 $game
+for i in $(seq 50); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
+if kill -0 $game 2>/dev/null; then kill -KILL $game; wait $game; echo stuck >"$1/$2.status"; exit 0; fi
+wait $game
+echo $? >"$1/$2.status"
+)");
+    const struct {
+        const char* name;
+        int signal;
+    } cases[] = {{"TERM", SIGTERM}, {"INT", SIGINT}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(Shell("timeout 100 " SINKHOLE_XVFB_RUN_OWN " bash " + Quoted(tmp / "stop.sh") + " " +
+                        Quoted(tmp.path()) + " " + c.name),
+                  0);
+        const std::string status = tmp.Read(std::string(c.name) + ".status");
+        EXPECT_EQ(status, std::to_string(128 + c.signal) + "\n")
+            << "SIG" << c.name << " did not end the window within 5 s by the signal (stuck: still running)\n"
+            << tmp.Read(std::string(c.name) + ".out");
+        const nlohmann::json report = test::ReportOf(tmp / (std::string(c.name) + ".json"));
+        EXPECT_GT(report["frames"], 5) << "the huge frames were shown, each for the cap";
+        EXPECT_LT(report["frames"], 30) << "a huge frame is shown for the cap, no shorter";
+    }
 }
 
 } // namespace

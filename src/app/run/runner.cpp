@@ -1,5 +1,6 @@
 #include "app/run/runner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -182,7 +183,8 @@ Result<std::unique_ptr<Run>, int> Run::Start(const RunOptions& given, std::ostre
 
     if (const Result<Done> outputs = run->OpenOutputs(); !outputs) return fail(outputs.error(), false);
     run->AddInputs(std::move(replay), std::move(script));
-    if (const Result<Done> begun = session.Begin(o.scene.value_or(0)); !begun) return fail(begun.error(), true);
+    if (const Result<Done> begun = session.Begin(o.scene.value_or(0)); !begun)
+        return fail(begun.error(), true);
     if (o.watch) run->reloader_ = std::make_unique<ContentReloader>(session, o.contentRoot, err);
     return run;
 }
@@ -290,7 +292,10 @@ const std::optional<std::string>& Run::contentError() const {
 }
 
 std::optional<float> Run::UpcomingReplaySeconds() const {
-    return replay_ ? replay_->UpcomingSeconds() : std::nullopt;
+    const std::optional<float> recorded = replay_ ? replay_->UpcomingSeconds() : std::nullopt;
+    // The game uses no more of a long frame than its cap, so neither does the replay's pace.
+    if (recorded) return std::min(*recorded, Time::kMaxFrameTime);
+    return recorded;
 }
 
 void Run::PrintNewResults(std::ostream& out) {

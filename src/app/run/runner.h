@@ -55,7 +55,8 @@ public:
     /// While edited content does not load: its first problem, located.
     const std::optional<std::string>& contentError() const;
     bool replaying() const { return replay_ != nullptr; }
-    /// The recorded real seconds of the next frame of a replay (nothing at its end, or without one).
+    /// How long the next frame of a replay lasts when shown at its pace: its recorded real seconds, up
+    /// to the game's frame cap (`Time::kMaxFrameTime`). Nothing at its end, or without a replay.
     std::optional<float> UpcomingReplaySeconds() const;
 
 private:

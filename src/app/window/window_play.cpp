@@ -2,11 +2,13 @@
 // loop paced to the target frame rate, on the web by the browser's animation frames.
 #include "app/window/window_play.h"
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <thread>
 
 #include "app/run/runner.h"
+#include "app/window/stop_signals.h"
 #include "app/window/window_loop.h"
 #include "platform/render/gl_context.h"
 #include "platform/render/gl_renderer.h"
@@ -80,14 +82,26 @@ int PlayFrames(std::unique_ptr<WindowSession> session) {
 // A window's report is its file alone.
 void ShowReport(const RunOptions&) {}
 
+// However long the loop waits (for an event while paused, for a replay's next frame), it looks for a
+// stop signal this often.
+constexpr auto kSignalLook = std::chrono::milliseconds(100);
+
+void SleepUntilOrStopped(WindowLoop::Clock::time_point until) {
+    while (!StopSignals::Caught()) {
+        const WindowLoop::Clock::time_point now = WindowLoop::Clock::now();
+        if (now >= until) return;
+        std::this_thread::sleep_until(std::min(until, now + kSignalLook));
+    }
+}
+
 int PlayFrames(std::unique_ptr<WindowSession> session) {
     // While paused the loop waits for the next event instead of frames (the page's frames stop by
     // themselves while its tab is hidden).
-    while (session->loop.Frame()) {
+    while (!StopSignals::Caught() && session->loop.Frame()) {
         if (session->loop.paused())
-            WaitForEvent(std::chrono::milliseconds(500));
+            WaitForEvent(kSignalLook);
         else
-            std::this_thread::sleep_until(session->loop.NextFrameAt());
+            SleepUntilOrStopped(session->loop.NextFrameAt());
     }
     return session->End();
 }
@@ -97,6 +111,10 @@ int PlayFrames(std::unique_ptr<WindowSession> session) {
 } // namespace
 
 int PlayInWindow(const RunOptions& options, std::ostream& out, std::ostream& err) {
+#if !defined(__EMSCRIPTEN__)
+    // Before the window opens: the window system would otherwise take the signals for a close.
+    const StopSignals stopSignals;
+#endif
     render::WindowOptions wo;
     wo.width = options.width;
     wo.height = options.height;
