@@ -85,6 +85,37 @@ TEST(ReplayFile, AMalformedLineIsNamedWithItsNumber) {
     }
 }
 
+TEST(ReplayFile, IsReadInPiecesAndRefusedPastItsLimitWithItsSize) {
+    TempFolder tmp("replay-file");
+    // Lines cross the pieces the file is read in: it reads as its text parses.
+    std::string text = kHeader + "begin\n";
+    for (int frame = 1; frame <= 5000; ++frame)
+        text += "frame " + std::to_string(frame) + " 0.0" + std::to_string(frame) + "\nmove 1 2\n";
+    tmp.Write("long.replay", text);
+    const Result<Replay> loaded = LoadReplay(tmp / "long.replay");
+    ASSERT_TRUE(loaded) << loaded.error();
+    ASSERT_EQ(loaded->frames.size(), 5000u);
+    EXPECT_EQ(loaded->frames.back().seconds, 0.05f);
+    EXPECT_EQ(loaded->frames.back().during.size(), 1u);
+
+    tmp.Write("huge.replay", text);
+    std::filesystem::resize_file(tmp / "huge.replay", kMaxReplayBytes + 1); // sparse: no disk needed
+    struct Case {
+        std::filesystem::path file;
+        std::string expected;
+    } cases[] = {
+        {tmp / "huge.replay", "replay '" + (tmp / "huge.replay").string() + "' is 65 MB; "},
+        // What its size does not tell is counted as it is read.
+        {"/dev/zero", "replay '/dev/zero' holds more than 64 MB; "},
+    };
+    for (const Case& c : cases) {
+        const Result<Replay> refused = LoadReplay(c.file);
+        ASSERT_FALSE(refused) << c.file;
+        EXPECT_EQ(refused.error().rfind(c.expected, 0), 0u) << refused.error();
+        EXPECT_NE(refused.error().find("may be at most 64 MB"), std::string::npos) << refused.error();
+    }
+}
+
 TEST(ReplayFile, OptionsThatCannotGoTogetherAreRefused) {
     RunOptions replay;
     replay.replay = "r.txt";

@@ -168,6 +168,7 @@ TEST(BadOptions, EachExitsTwoWithOneClearLine) {
         {{"run", "--scene", "-1"}, "--scene"},
         {{"run", "--input", tmp.path().string()}, "--input"},
         {{"run", "--input", "/dev/null"}, "--input"},
+        {{"run", "--replay", "/dev/zero"}, "--replay: '/dev/zero' is not a file"},
         {{"run", "--report", (tmp / "no/such/folder/r.json").string()}, "--report"},
         {{"run", "--seed", "-1"}, "--seed"},
         {{"run", "--autopilot="}, "--autopilot"},

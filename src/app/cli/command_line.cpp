@@ -45,6 +45,14 @@ bool FolderOfExists(const std::string& file) {
     return parent.empty() || std::filesystem::is_directory(parent, ec);
 }
 
+// A file read whole before the run starts: a folder, a device or a pipe is refused (`/dev/zero` would
+// be read without end). One that does not exist is left to its reader, which says so.
+std::optional<std::string> NotAFile(const char* option, const std::string& path, const char* expected) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) || std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    return std::string(option) + ": '" + path + "' is not a file; expected " + expected;
+}
+
 bool Given(const CLI::Option* option) {
     return option && option->count() > 0;
 }
@@ -64,11 +72,12 @@ Result<Done> ConvertStart(const RawRunOptions& raw, RunOptions& o) {
         o.scene = raw.scene;
     }
     if (!raw.input.empty()) {
-        std::error_code ec;
-        if (std::filesystem::exists(raw.input, ec) && !std::filesystem::is_regular_file(raw.input, ec)) {
-            return Fail("--input: '" + raw.input + "' is not a file; expected an input script");
-        }
+        if (auto problem = NotAFile("--input", raw.input, "an input script")) return Fail(*problem);
         o.input = raw.input;
+    }
+    if (!raw.replay.empty()) {
+        if (auto problem = NotAFile("--replay", raw.replay, "a replay")) return Fail(*problem);
+        o.replay = raw.replay;
     }
     if (Given(raw.autopilotOption)) {
         const std::string mode = raw.autopilot.empty() ? "collect" : raw.autopilot;
@@ -126,7 +135,6 @@ Result<RunOptions> Convert(const RawRunOptions& raw, std::string_view command) {
     o.seed = *seed;
     o.strict = raw.strict;
     if (!raw.record.empty()) o.record = raw.record;
-    if (!raw.replay.empty()) o.replay = raw.replay;
     o.force = raw.force;
     o.watch = raw.watch;
     if (auto problem = ReplayOptionsProblem(o, command)) return Fail(*problem);

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <sstream>
 
 #include "platform/audio/audio.h"
 #include "platform/core/std_compat.h"
@@ -271,6 +270,61 @@ private:
     bool sawMagic_ = false, begun_ = false, sawContent_ = false;
 };
 
+/// Hands the parser whole lines of text that arrives in pieces; a line may span pieces.
+class LineSplitter {
+public:
+    void Feed(std::string_view piece) {
+        while (!piece.empty()) {
+            const size_t end = piece.find('\n');
+            if (end == std::string_view::npos) {
+                partial_.append(piece);
+                return;
+            }
+            ++lineNumber_;
+            if (partial_.empty()) {
+                parser_.Line(piece.substr(0, end));
+            } else {
+                partial_.append(piece.substr(0, end));
+                parser_.Line(partial_);
+                partial_.clear();
+            }
+            piece.remove_prefix(end + 1);
+        }
+    }
+    Replay Finish() {
+        if (!partial_.empty()) {
+            ++lineNumber_;
+            parser_.Line(partial_);
+        }
+        return parser_.Finish();
+    }
+    int lineNumber() const { return lineNumber_; }
+
+private:
+    Parser parser_;
+    std::string partial_;
+    int lineNumber_ = 0;
+};
+
+/// The replay that `feed` hands to the splitter, or the first problem, located.
+template <class Feed> Result<Replay> ParseFed(std::string_view source, Feed feed) {
+    LineSplitter lines;
+    try {
+        if (const std::optional<std::string> problem = feed(lines)) return Fail(*problem);
+        return lines.Finish();
+    } catch (const LineError& e) {
+        return Fail(std::string(source) + ":" + std::to_string(std::max(lines.lineNumber(), 1)) + ": " +
+                    e.what);
+    } catch (const nlohmann::json::exception&) {
+        return Fail(std::string(source) + ":" + std::to_string(lines.lineNumber()) +
+                    ": a quoted string is malformed");
+    }
+}
+
+std::string Megabytes(uintmax_t bytes) {
+    return std::to_string((bytes + 999'999) / 1'000'000) + " MB";
+}
+
 } // namespace
 
 // --- options -------------------------------------------------------------------------------------------
@@ -294,31 +348,36 @@ std::optional<std::string> ReplayOptionsProblem(const RunOptions& o, std::string
 // --- reading -------------------------------------------------------------------------------------------
 
 Result<Replay> ParseReplay(std::string_view text, std::string_view source) {
-    Parser parser;
-    int lineNumber = 0;
-    try {
-        size_t start = 0;
-        while (start < text.size()) {
-            const size_t end = std::min(text.find('\n', start), text.size());
-            ++lineNumber;
-            parser.Line(text.substr(start, end - start));
-            start = end + 1;
-        }
-        return parser.Finish();
-    } catch (const LineError& e) {
-        return Fail(std::string(source) + ":" + std::to_string(std::max(lineNumber, 1)) + ": " + e.what);
-    } catch (const nlohmann::json::exception&) {
-        return Fail(std::string(source) + ":" + std::to_string(lineNumber) +
-                    ": a quoted string is malformed");
-    }
+    return ParseFed(source, [&](LineSplitter& lines) -> std::optional<std::string> {
+        lines.Feed(text);
+        return std::nullopt;
+    });
 }
 
 Result<Replay> LoadReplay(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return Fail("replay '" + file.string() + "' cannot be read");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ParseReplay(ss.str(), file.string());
+    const std::string tooLarge = "; a replay is read whole before it plays and may be at most " +
+                                 Megabytes(kMaxReplayBytes) + " (hours of play)";
+    std::error_code ec;
+    if (const uintmax_t size = std::filesystem::file_size(file, ec); !ec && size > kMaxReplayBytes)
+        return Fail("replay '" + file.string() + "' is " + Megabytes(size) + tooLarge);
+    // Read in pieces and counted, for what its size does not tell (a device, a file still growing).
+    return ParseFed(file.string(), [&](LineSplitter& lines) -> std::optional<std::string> {
+        char piece[1 << 16];
+        uintmax_t read = 0;
+        while (in) {
+            in.read(piece, sizeof piece);
+            const auto got = static_cast<size_t>(in.gcount());
+            read += got;
+            if (read > kMaxReplayBytes)
+                return "replay '" + file.string() + "' holds more than " + Megabytes(kMaxReplayBytes) +
+                       tooLarge;
+            lines.Feed(std::string_view(piece, got));
+        }
+        if (in.bad()) return "replay '" + file.string() + "' cannot be read";
+        return std::nullopt;
+    });
 }
 
 std::vector<ReplayStoreValue> SnapshotStore(const Store& store) {

@@ -78,9 +78,14 @@ struct Replay {
     std::vector<ReplayFrame> frames;
 };
 
+/// The largest replay file read, bytes: a replay is held whole while it plays (a recording takes some
+/// 25 bytes a frame, so this is hours of play), and a larger one is refused before it is read.
+inline constexpr uintmax_t kMaxReplayBytes = 64'000'000;
+
 /// A parsed replay, or the first problem: `SOURCE:LINE: what was expected`.
 Result<Replay> ParseReplay(std::string_view text, std::string_view source = "replay");
-/// Reads and parses a replay file; an unreadable file is an error naming it.
+/// Reads and parses a replay file, a line at a time; an unreadable file, or one larger than
+/// `kMaxReplayBytes`, is an error naming it.
 Result<Replay> LoadReplay(const std::filesystem::path& file);
 
 /// The store's values as a replay keeps them; and a private store holding them.
