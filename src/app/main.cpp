@@ -16,6 +16,7 @@
 #include "app/tools/level_table.h"
 #include "app/tools/settle_command.h"
 #include "platform/core/format.h"
+#include "platform/core/terminal_text.h"
 #ifndef SINKHOLE_HEADLESS_ONLY
 #include "app/tools/map_command.h"
 #include "app/tools/shot_command.h"
@@ -122,7 +123,7 @@ struct CommandLine {
                 app.exit(e);
                 return 0;
             }
-            std::cerr << "sinkhole: " << e.what() << " (see sinkhole --help)\n";
+            std::cerr << "sinkhole: " << sinkhole::TerminalText(e.what()) << " (see sinkhole --help)\n";
             return kExitBadInput;
         }
         return std::nullopt;
@@ -130,7 +131,7 @@ struct CommandLine {
 };
 
 int BadInput(const std::string& problem) {
-    std::cerr << "sinkhole: " << problem << '\n';
+    std::cerr << "sinkhole: " << sinkhole::TerminalText(problem) << '\n';
     return kExitBadInput;
 }
 
@@ -196,6 +197,9 @@ int main(int argc, char** argv) {
         if (std::string_view(argv[i]) == "--autopilot=")
             return BadInput("--autopilot: expected collect, avoid or rough after '=', got nothing");
 
+    // What the program prints quotes content, replays and arguments: nothing in them reaches the
+    // terminal as a control. (The store tool above prints stored strings as they are.)
+    const sinkhole::TerminalStreams terminal;
     CommandLine c;
     if (std::optional<int> done = c.Parse(argc, argv)) return *done;
     if (*c.check) return CheckCommand(LevelsOr(c.checkLevels), c.checkFiles, std::cout, std::cerr);

@@ -186,6 +186,39 @@ TEST(BadOptions, EachExitsTwoWithOneClearLine) {
     EXPECT_FALSE(fs::exists(tmp / "big.png"));
 }
 
+// Control characters in content and replay files reach the terminal escaped, and a problem stays one
+// line: an escape sequence in a file cannot set the terminal's title or forge a line of output.
+TEST(TerminalControls, FromContentAndReplaysAreShownEscapedOnOneLine) {
+    const auto noControls = [](const std::string& output) {
+        for (const char c : output)
+            if ((static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7f) return false;
+        return true;
+    };
+    TempFolder tmp;
+    CopyWith(tmp, "scenes/boot.json", [](std::string t) {
+        return Replace(t, "\"GAScript\": {}", "\"GAScript\\u001b]0;owned\\u0007\\n\\tx\": {}");
+    });
+    const std::string shown = "GAScript\\x1b]0;owned\\x07\\x0a\\x09x";
+    const RunResult check = RunSinkhole({"check", "--levels", (tmp / "levels").string()});
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_EQ(Count(check.output, "\n"), 2u) << check.output; // the problem, then "1 problem"
+    const RunResult run = RunSinkhole({"run", "--levels", (tmp / "levels").string(), "--data-dir",
+                                       (tmp / "data").string(), "--seconds", "1"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(Count(run.output, "\n"), 1u) << run.output;
+
+    WriteText(tmp / "s.replay", "sinkhole-replay 1\nseed 1\nscene 0\nsize 540 960\ncontent 0123456789abcdef\n"
+                                "begin\nframe 1 0.1\njump\x1b]0;owned\x07\xc2\x9b\xff\n");
+    const RunResult replay = RunSinkhole({"run", "--replay", (tmp / "s.replay").string()});
+    EXPECT_EQ(replay.exitCode, 2);
+    EXPECT_NE(replay.output.find("unknown line 'jump\\x1b]0;owned\\x07\\xc2\\x9b\\xff'"), std::string::npos)
+        << replay.output;
+    for (const RunResult* r : {&check, &run})
+        EXPECT_NE(r->output.find(shown), std::string::npos) << r->output;
+    for (const RunResult* r : {&check, &run, &replay})
+        EXPECT_TRUE(noControls(r->output)) << r->output;
+}
+
 TEST(PlayOption, HelpSaysAWindowPlaysUntilItIsClosed) {
     const RunResult r = RunSinkhole({"play", "--help"});
     EXPECT_EQ(r.exitCode, 0);

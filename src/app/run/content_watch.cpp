@@ -6,6 +6,7 @@
 #include "app/run/level_places.h"
 #include "app/run/session.h"
 #include "platform/anim/anim.h"
+#include "platform/core/terminal_text.h"
 #include "platform/scene/scene.h"
 
 namespace sinkhole::app {
@@ -85,8 +86,8 @@ bool ContentReloader::Reload(const std::vector<std::string>& changed) {
     }
     PutTrackPlacesBack(world, places);
     error_.reset();
-    err_ << "sinkhole: content reloaded: scene " << index << " (" << world.sceneSource()->SceneName(index)
-         << ")\n";
+    err_ << "sinkhole: content reloaded: scene " << index << " ("
+         << TerminalText(world.sceneSource()->SceneName(index)) << ")\n";
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cinttypes>
 
+#include "platform/core/terminal_text.h"
+
 namespace sinkhole {
 
 bool MemoryLogSink::Contains(std::string_view text) const {
@@ -37,7 +39,8 @@ void StderrLogSink::Write(const LogLine& line) {
     const char* prefix = line.level == LogLevel::Error     ? "error: "
                          : line.level == LogLevel::Warning ? "warning: "
                                                            : "";
-    std::fprintf(stderr, "%s%s\n", prefix, line.text.c_str());
+    // One line each, whatever the text quotes.
+    std::fprintf(stderr, "%s%s\n", prefix, TerminalText(line.text).c_str());
 }
 
 void Log::Emit(LogLevel level, std::string_view text) {

@@ -49,7 +49,7 @@ private:
     std::FILE* file_ = nullptr;
 };
 
-/// Warnings and errors (or everything, when `all`) on standard error.
+/// Warnings and errors (or everything, when `all`) on standard error, a line each (`TerminalText`).
 class StderrLogSink : public LogSink {
 public:
     explicit StderrLogSink(bool all = false) : all_(all) {}

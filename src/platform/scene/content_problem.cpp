@@ -2,10 +2,13 @@
 
 #include <set>
 
+#include "platform/core/terminal_text.h"
+
 namespace sinkhole {
 
 std::string ContentProblem::Line() const {
-    return file + ":" + place + ": " + message;
+    // One line whatever the content quoted holds (a key with a newline, an escape sequence).
+    return TerminalText(file + ":" + place + ": " + message);
 }
 
 std::vector<std::string> ContentProblem::LinesRootCauseFirst() const {

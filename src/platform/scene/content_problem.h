@@ -14,7 +14,7 @@ struct ContentProblem {
     /// problems that led to it, root cause first, each without a `because` of its own. Empty for a
     /// file's own problem.
     std::vector<ContentProblem> because;
-    /// `FILE:PLACE: message`
+    /// `FILE:PLACE: message`, one line: what it quotes of the content shown as `TerminalText` does.
     std::string Line() const;
     /// The lines of `because` and then this problem's own line: what a person fixes first comes first.
     std::vector<std::string> LinesRootCauseFirst() const;
