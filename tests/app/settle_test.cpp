@@ -44,10 +44,11 @@ TEST(Settle, WritesWhereTheItemsComeToRestAndLevelsStartThereAsleep) {
     EXPECT_EQ(level.folder.Read("settled/s.json"), poses);
 
     const TempFolder data{"sinkhole-settle-data"};
-    app::Session session(app::SessionConfig{data.path(), level.folder.path()});
-    ASSERT_FALSE(session.error()) << *session.error();
-    ASSERT_TRUE(session.Begin(0));
-    World& w = session.world();
+    const Result<std::unique_ptr<app::Session>> session =
+        app::Session::Open(app::SessionConfig{data.path(), level.folder.path()});
+    ASSERT_TRUE(session) << session.error();
+    ASSERT_TRUE((*session)->Begin(0));
+    World& w = (*session)->world();
     const Transform& cube = w.roots()[1]->transform();
     EXPECT_NEAR(cube.position().y, 0.25f, 1e-3f);
     // It starts asleep where it was found at rest and stays there until something wakes it.
@@ -56,6 +57,17 @@ TEST(Settle, WritesWhereTheItemsComeToRestAndLevelsStartThereAsleep) {
         w.HeadlessFrame();
     EXPECT_TRUE(cube.gameObject().GetComponent<Rigidbody>()->IsSleeping());
     EXPECT_EQ(cube.position(), settled);
+}
+
+// A scene that does not load is said, with the settling's exit status for bad input.
+TEST(Settle, ASceneThatDoesNotLoadIsSaid) {
+    Level level;
+    level.folder.Write("scenes/s.json", R"({"settled": "settled/s.json", "objects": [
+        {"name": "Odd", "components": {"NoSuchComponent": {}}}]})");
+    std::ostringstream out, err;
+    EXPECT_EQ(app::SettleCommand({level.folder.path(), 3}, out, err), 2);
+    EXPECT_NE(err.str().find("scenes/s.json:objects[0](Odd).components.NoSuchComponent"), std::string::npos)
+        << err.str();
 }
 
 } // namespace

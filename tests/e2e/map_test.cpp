@@ -38,10 +38,12 @@ TEST(LevelMap, TheCommandWritesAPictureOfTheAskedSize) {
 
 TEST(LevelMap, AGateShowsInItsColourWhereItStands) {
     TempFolder tmp;
-    app::Session session(app::SessionConfig{tmp.path(), kShippedLevels, 540, 960, 1, true});
-    const Result<Done> begun = session.Begin(1);
+    const Result<std::unique_ptr<app::Session>> session =
+        app::Session::Open(app::SessionConfig{tmp.path(), kShippedLevels, 540, 960, 1, true});
+    ASSERT_TRUE(session) << session.error();
+    const Result<Done> begun = (*session)->Begin(1);
     ASSERT_TRUE(begun) << begun.error();
-    World& world = session.world();
+    World& world = (*session)->world();
     world.HeadlessFrame();
     const app::LevelMap map = app::DrawLevelMap(world, "gates", 720, 1280);
 

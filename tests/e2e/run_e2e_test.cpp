@@ -25,7 +25,13 @@ constexpr int kSawScene = 1, kBombScene = 2, kMagnetScene = 3, kGateScene = 4, k
 /// How many objects of build index `index` bear one of `tags`, as the game's own loader builds it.
 int CountTagged(const std::string& levels, int index, const std::vector<std::string>& tags) {
     TempFolder data;
-    sinkhole::app::Session session({.dataDir = data.path(), .contentRoot = levels});
+    const sinkhole::Result<std::unique_ptr<sinkhole::app::Session>> opened =
+        sinkhole::app::Session::Open({.dataDir = data.path(), .contentRoot = levels});
+    if (!opened) {
+        ADD_FAILURE() << "the content does not open: " << opened.error();
+        return 0;
+    }
+    sinkhole::app::Session& session = **opened;
     if (const sinkhole::Result<sinkhole::Done> begun = session.Begin(index); !begun) {
         ADD_FAILURE() << "level " << index << " does not load: " << begun.error();
         return 0;

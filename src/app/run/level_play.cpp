@@ -36,8 +36,10 @@ std::shared_ptr<InputSource> StraightPlayer(World& world, double seconds) {
 
 Result<LevelPlayed> PlayLevel(const LevelPlay& play) {
     std::filesystem::remove_all(play.dataDir);
-    Session session(SessionConfig{play.dataDir, play.contentRoot, 540, 960, play.seed, true});
-    if (session.error()) return Fail(*session.error());
+    Result<std::unique_ptr<Session>> opened =
+        Session::Open(SessionConfig{play.dataDir, play.contentRoot, 540, 960, play.seed, true});
+    if (!opened) return Fail(opened.error());
+    Session& session = **opened;
     World& w = session.world();
     RunWatch watch(w);
     w.SetEventSink(&watch);

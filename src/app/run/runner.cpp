@@ -171,9 +171,10 @@ Result<std::unique_ptr<Run>, int> Run::Start(const RunOptions& given, std::ostre
         config.store = StoreOf(replay->store);
         config.settings = ReplayedSettings(*replay);
     }
-    run->session_ = std::make_unique<Session>(config);
+    Result<std::unique_ptr<Session>> opened = Session::Open(config);
+    if (!opened) return fail(opened.error(), false);
+    run->session_ = std::move(opened).value();
     Session& session = *run->session_;
-    if (session.error()) return fail(*session.error(), false);
     World& world = session.world();
     for (const UntilCondition& c : o.until)
         if (c.kind == UntilCondition::Kind::Scene && c.value >= world.sceneCount())

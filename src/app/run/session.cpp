@@ -61,10 +61,15 @@ void RegisterAllTypes(TypeRegistry& registry) {
 Session::Session(const SessionConfig& config) : config_(config), world_(std::make_unique<World>()) {
     RegisterAllTypes(types_);
     world_->random.Seed(config.seed);
-    Result<Done> set = OpenContent();
-    if (set) set = OpenStoreAndSettings();
-    if (set) set = InstallModules();
-    if (!set) error_ = set.error();
+}
+
+Result<std::unique_ptr<Session>> Session::Open(const SessionConfig& config) {
+    std::unique_ptr<Session> session(new Session(config));
+    Result<Done> set = session->OpenContent();
+    if (set) set = session->OpenStoreAndSettings();
+    if (set) set = session->InstallModules();
+    if (!set) return Fail(set.error());
+    return session;
 }
 
 Result<Done> Session::OpenContent() {
@@ -139,7 +144,6 @@ void Session::ReportSetupNotices() {
 }
 
 Result<Done> Session::Begin(int index) {
-    if (error_) return Fail(*error_);
     return world_->LoadNow(index);
 }
 

@@ -40,8 +40,8 @@ struct SessionConfig {
 
 class Session {
 public:
-    /// Sets everything up; on failure `error()` holds one line saying what and where.
-    explicit Session(const SessionConfig& config);
+    /// Sets everything up, or fails with one line saying what and where.
+    static Result<std::unique_ptr<Session>> Open(const SessionConfig& config);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -51,11 +51,10 @@ public:
     Content* content() { return content_.get(); }
     Store* store() { return store_.get(); }
     const Settings& settings() const { return *settings_; }
-    const std::optional<std::string>& error() const { return error_; }
     /// Writes the notices of the set-up (a store kept aside, settings that do not load) to the log, once;
     /// call it when the log's sinks are attached.
     void ReportSetupNotices();
-    /// Loads build index `index` now; fails with the set-up's error or one line saying why it does not load.
+    /// Loads build index `index` now; fails with one line (root cause first) saying why it does not load.
     Result<Done> Begin(int index);
     /// Between frames: reads the content again and loads build index `index` from it, leaving the
     /// store as it is. When the new content does not load the running scene stays, and the first
@@ -63,6 +62,7 @@ public:
     Result<Done> ReloadContent(int index);
 
 private:
+    explicit Session(const SessionConfig& config);
     // The steps of the set-up, in order; each stops it with one line.
     Result<Done> OpenContent();
     Result<Done> OpenStoreAndSettings();
@@ -74,7 +74,6 @@ private:
     std::unique_ptr<Content> content_;
     std::shared_ptr<Store> store_;
     std::unique_ptr<Settings> settings_;
-    std::optional<std::string> error_;
     std::vector<std::string> notices_;
 };
 

@@ -162,14 +162,15 @@ void LoadTable(const SessionConfig& config, int count, std::ostream& out) {
         for (int i = 0; i < 9; ++i) {
             std::filesystem::remove_all(config.dataDir);
             auto t0 = Clock::now();
-            Session session(config);
+            const Result<std::unique_ptr<Session>> session = Session::Open(config);
             start.push_back(SecondsSince(t0) * 1e3);
             t0 = Clock::now();
-            if (!session.Begin(index)) return;
+            if (!session || !(*session)->Begin(index)) return;
             first.push_back(SecondsSince(t0) * 1e3);
-            session.world().HeadlessFrame();
+            World& world = (*session)->world();
+            world.HeadlessFrame();
             t0 = Clock::now();
-            static_cast<void>(session.world().LoadNow(index)); // loaded once just now, so it loads again
+            static_cast<void>(world.LoadNow(index)); // loaded once just now, so it loads again
             again.push_back(SecondsSince(t0) * 1e3);
         }
         std::snprintf(line, sizeof line, "  %5d  %13.2f  %10.2f  %6.2f\n", index, Median(start),
@@ -192,9 +193,9 @@ std::pair<long, long> Resident() {
 // 200 loads in one session, each level in turn and a few frames of each.
 void MemoryTable(const SessionConfig& config, int count, std::ostream& out) {
     std::filesystem::remove_all(config.dataDir);
-    Session session(config);
-    World& w = session.world();
-    if (!session.Begin(1)) return;
+    const Result<std::unique_ptr<Session>> session = Session::Open(config);
+    if (!session || !(*session)->Begin(1)) return;
+    World& w = (*session)->world();
     for (int f = 0; f < 10; ++f)
         w.HeadlessFrame();
     const long start = Resident().first;
@@ -232,12 +233,12 @@ int BenchCommand(const BenchOptions& options, std::ostream& out, std::ostream& e
     SessionConfig config{dataDir, options.contentRoot, 540, 960, 1, true};
     int count = 0;
     {
-        Session probe(config);
-        if (probe.error()) {
-            err << "sinkhole bench: " << *probe.error() << '\n';
+        const Result<std::unique_ptr<Session>> probe = Session::Open(config);
+        if (!probe) {
+            err << "sinkhole bench: " << probe.error() << '\n';
             return 2;
         }
-        count = probe.content()->sceneCount();
+        count = (*probe)->content()->sceneCount();
     }
     if (count > 1) {
         LevelTable(config, count, options, out, err);

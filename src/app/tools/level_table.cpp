@@ -64,11 +64,13 @@ Result<LevelRow> ReadLevelContents(const std::filesystem::path& levels, int inde
     const std::filesystem::path dataDir = Scratch("read");
     Result<LevelRow> row = Fail("not read");
     {
-        Session session(SessionConfig{dataDir, levels, 540, 960, 1, true});
-        if (const Result<Done> begun = session.Begin(index); !begun) {
+        const Result<std::unique_ptr<Session>> session =
+            Session::Open(SessionConfig{dataDir, levels, 540, 960, 1, true});
+        const Result<Done> begun = session ? (*session)->Begin(index) : Fail(session.error());
+        if (!begun) {
             row = Fail(begun.error());
         } else {
-            World& world = session.world();
+            World& world = (*session)->world();
             world.HeadlessFrame();
             LevelRow r;
             r.index = index;

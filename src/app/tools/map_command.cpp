@@ -305,12 +305,14 @@ int MapCommand(const MapOptions& options, const std::filesystem::path& out, std:
         std::filesystem::temp_directory_path() / ("sinkhole-map-" + std::to_string(::getpid()));
     int status = kExitOk;
     {
-        Session session(SessionConfig{dataDir, options.contentRoot, options.width, options.height, 1, true});
-        if (const Result<Done> begun = session.Begin(options.scene); !begun) {
+        const Result<std::unique_ptr<Session>> session = Session::Open(
+            SessionConfig{dataDir, options.contentRoot, options.width, options.height, 1, true});
+        const Result<Done> begun = session ? (*session)->Begin(options.scene) : Fail(session.error());
+        if (!begun) {
             err << "sinkhole map: " << begun.error() << '\n';
             status = kExitBadInput;
         } else {
-            World& world = session.world();
+            World& world = (*session)->world();
             world.HeadlessFrame(); // first frames place what their components place
             world.HeadlessFrame();
             const std::string name = world.sceneSource() ? world.sceneSource()->SceneName(options.scene) : "";

@@ -46,7 +46,7 @@ Result<Settled> SettleScene(Session& session, int index, double seconds) {
     // Bullet's own rule decides what is at rest: a body sleeps after its velocities have stayed low for
     // its sleep delay, not after the settled start's few still steps.
     world.Get<Physics>().SetSleepAtRestFromStart(false);
-    if (!session.Begin(index)) return Fail(*session.error());
+    if (const Result<Done> begun = session.Begin(index); !begun) return Fail(begun.error());
     session.content()->SetBuildListener(nullptr);
     Settled out;
     out.bodies = placed.size();
@@ -71,34 +71,34 @@ int SettleCommand(const SettleOptions& options, std::ostream& out, std::ostream&
         fs::remove_all(dataDir);
         SessionConfig config{dataDir, options.contentRoot, 540, 960, 1, true};
         config.placement = Placement::Designed;
-        return std::make_unique<Session>(config);
+        return Session::Open(config);
     };
     int status = kExitOk;
-    const std::unique_ptr<Session> first = session();
-    const int scenes = first->error() ? 0 : first->content()->sceneCount();
-    if (first->error()) {
-        err << "sinkhole settle: " << *first->error() << '\n';
+    const Result<std::unique_ptr<Session>> first = session();
+    const int scenes = first ? (*first)->content()->sceneCount() : 0;
+    if (!first) {
+        err << "sinkhole settle: " << first.error() << '\n';
         status = kExitBadInput;
     }
     for (int index = 0; index < scenes && status == kExitOk; ++index) {
-        const std::string file = first->content()->settledFile(index);
+        const std::string file = (*first)->content()->settledFile(index);
         if (file.empty()) continue;
         // A fresh session for each scene, so that no scene starts from what another left behind.
-        const std::unique_ptr<Session> s = session();
-        if (s->error()) {
-            err << "sinkhole settle: " << *s->error() << '\n';
+        const Result<std::unique_ptr<Session>> s = session();
+        if (!s) {
+            err << "sinkhole settle: " << s.error() << '\n';
             status = kExitBadInput;
             break;
         }
-        auto settled = SettleScene(*s, index, options.seconds);
+        auto settled = SettleScene(**s, index, options.seconds);
         if (!settled) {
             err << "sinkhole settle: " << settled.error() << '\n';
             status = kExitBadInput;
             break;
         }
         const fs::path target = options.contentRoot / file;
-        const std::string scene = first->content()->sceneName(index);
-        if (!WriteSettledPoses(target, scene, s->content()->objectsHash(index), settled->poses)) {
+        const std::string scene = (*first)->content()->sceneName(index);
+        if (!WriteSettledPoses(target, scene, (*s)->content()->objectsHash(index), settled->poses)) {
             err << "sinkhole settle: cannot write '" << target.string() << "'\n";
             status = kExitBadInput;
             break;
