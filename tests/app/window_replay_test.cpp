@@ -186,7 +186,8 @@ echo $? >"$1/$2.status"
             << "SIG" << c.name << " did not end the window within 5 s by the signal (stuck: still running)\n"
             << tmp.Read(std::string(c.name) + ".out");
         const nlohmann::json report = test::ReportOf(tmp / (std::string(c.name) + ".json"));
-        EXPECT_GT(report["frames"], 5) << "the huge frames were shown, each for the cap";
+        // A second passed between the first load and the signal: some huge frames went by, each in the cap.
+        EXPECT_GT(report["frames"], 6) << "the huge frames were shown, each for the cap";
         EXPECT_LT(report["frames"], 30) << "a huge frame is shown for the cap, no shorter";
     }
 }
