@@ -26,6 +26,7 @@ StopSignals::StopSignals() {
         if (previous[i].sa_handler == SIG_IGN) continue;
         struct sigaction action {};
         action.sa_handler = RememberStopSignal;
+        action.sa_flags = SA_RESTART; // a write to a pipe under way goes on rather than failing
         sigemptyset(&action.sa_mask);
         sigaction(kStopSignals[i], &action, nullptr);
     }

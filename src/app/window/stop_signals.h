@@ -6,6 +6,7 @@
 
 namespace sinkhole::app {
 
+/// One at a time: the process has one action per signal.
 class StopSignals {
 public:
     /// Catches both signals from here on; one the process was started with ignored stays ignored.
