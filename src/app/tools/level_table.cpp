@@ -115,11 +115,22 @@ LevelOutcome PlayLevelAs(const std::filesystem::path& levels, int index, const s
 std::vector<LevelRow> MeasureLevels(const std::filesystem::path& levels, double seconds, int roughSeeds,
                                     std::ostream& err) {
     std::vector<LevelRow> rows;
-    for (int index = 1;; ++index) {
+    int count = 0;
+    {
+        const std::filesystem::path dataDir = Scratch("count");
+        {
+            Session probe(SessionConfig{dataDir, levels, 540, 960, 1, true});
+            if (probe.error()) err << "sinkhole bench: " << *probe.error() << '\n';
+            count = probe.error() ? 0 : probe.content()->sceneCount();
+        }
+        std::filesystem::remove_all(dataDir);
+    }
+    // A level that does not load ends the table without one: a table of part of the content is wrong.
+    for (int index = 1; index < count; ++index) {
         Result<LevelRow> row = ReadLevelContents(levels, index);
         if (!row) {
-            if (index == 1) err << "sinkhole bench: " << row.error() << '\n';
-            break;
+            err << "sinkhole bench: " << row.error() << '\n';
+            return {};
         }
         row->collect = PlayLevelAs(levels, index, "collect", seconds);
         row->avoid = PlayLevelAs(levels, index, "avoid", seconds);
