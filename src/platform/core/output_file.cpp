@@ -1,7 +1,6 @@
 #include "platform/core/output_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -42,19 +41,21 @@ Result<OutputFile> OutputFile::Open(const fs::path& path, Mode mode) {
     OutputFile f;
     f.path_ = path;
     f.mode_ = mode;
-    // A symbolic link is written through: the file it names is the one replaced.
     std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (fs::is_directory(status)) return Fail(Reason(path, EISDIR));
+    // Names under /dev and /proc are devices and open files (/dev/stdout), never files to replace.
+    const std::string text = path.string();
+    const bool device = text.starts_with("/dev/") || text.starts_with("/proc/");
+    f.regular_ = !device && (!fs::exists(status) || fs::is_regular_file(status));
+    // A symbolic link is written through: the file it names is the one replaced.
     fs::path target = path;
-    if (fs::is_symlink(path, ec)) {
+    if (f.regular_ && fs::is_symlink(path, ec)) {
         const fs::path resolved = fs::canonical(path, ec);
         if (!ec) target = resolved;
     }
-    const fs::file_status status = fs::status(target, ec);
-    f.regular_ = !fs::exists(status) || fs::is_regular_file(status);
-    if (!f.regular_ && fs::is_directory(status)) return Fail(Reason(path, EISDIR));
     f.written_ = f.regular_ && mode == Mode::Whole ? TemporaryBeside(target) : target;
-    const int flags =
-        O_WRONLY | O_CLOEXEC | (f.regular_ ? O_CREAT : 0) | (f.written_ == target ? O_TRUNC : O_EXCL);
+    const int flags = O_WRONLY | O_CLOEXEC | O_CREAT | (f.written_ == target ? O_TRUNC : O_EXCL);
     f.fd_ = ::open(f.written_.c_str(), flags, 0666);
     if (f.fd_ < 0) return Fail(Reason(path, errno));
     f.target_ = target;

@@ -9,8 +9,8 @@
 /// A whole file is written to a temporary name beside it and renamed over the asked name once it is
 /// complete, so a reader (or a kill at any moment) sees the old file or the new one. A streamed file
 /// is written under its own name as it grows, so that a tool can follow it while the game plays; a
-/// failed write removes it. A target that is not a regular file (`/dev/null`, a pipe) is written in
-/// place and never removed.
+/// failed write removes it. A target that is not a regular file (`/dev/null`, `/dev/stdout`, a pipe)
+/// is written in place and never removed.
 #include <filesystem>
 #include <string>
 #include <string_view>
