@@ -2,6 +2,7 @@
 // way) is one line naming the file and the reason and a non-zero exit, never a half-written file under
 // the asked name; and no output option ever replaces the data folder's store, settings or service logs.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <map>
@@ -288,6 +289,17 @@ TEST_F(OutputFiles, AnOutputNamingTheDataFoldersOwnFileIsRefusedBeforeAnythingIs
     // A file of one's own in the data folder is no file of the data folder's.
     const RunResult beside = RunSinkhole(With(run, {"--report", data() + "/report.json"}));
     EXPECT_EQ(beside.exitCode, 0) << beside.output;
+}
+
+// A table redirected to a file is output as much as a report is.
+TEST(StandardOutput, AWriteThatFailsIsAnErrorToo) {
+    TempFolder tmp("standard-output");
+    const std::string command = "'" SINKHOLE_BINARY "' check --levels '" + kShipped.string() +
+                                "' >/dev/full 2>'" + (tmp / "err").string() + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(ReadText(tmp / "err"), "sinkhole: standard output: No space left on device\n");
 }
 
 } // namespace
