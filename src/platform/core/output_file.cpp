@@ -126,7 +126,7 @@ void OutputFile::Remember(int error) {
     if (problem_.empty()) problem_ = Reason(path_, error);
 }
 
-// Closes and removes what this wrote under a regular file's name; a whole file's old version stays.
+// Closes and removes the temporary; the asked name keeps what it had.
 void OutputFile::Discard() {
     ::close(fd_);
     fd_ = -1;
@@ -138,24 +138,15 @@ Result<Done> OutputFile::Close() {
     Flush();
     // A regular file's bytes may meet the full disk only when the system writes them back.
     if (!failed() && regular_ && ::fsync(fd_) != 0) Remember(errno);
+    if (::close(fd_) != 0) Remember(errno);
+    fd_ = -1;
+    const bool renamed = written_ != target_;
+    if (!failed() && renamed && std::rename(written_.c_str(), target_.c_str()) != 0) Remember(errno);
     if (failed()) {
-        Discard();
-        return Fail(problem_);
-    }
-    if (::close(fd_) != 0) {
-        Remember(errno);
-        fd_ = -1;
         if (regular_) ::unlink(written_.c_str());
         return Fail(problem_);
     }
-    fd_ = -1;
-    if (written_ == target_) return Done{};
-    if (std::rename(written_.c_str(), target_.c_str()) != 0) {
-        Remember(errno);
-        ::unlink(written_.c_str());
-        return Fail(problem_);
-    }
-    SyncFolderOf(target_);
+    if (renamed) SyncFolderOf(target_);
     return Done{};
 }
 
