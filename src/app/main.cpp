@@ -3,8 +3,11 @@
 // OpenGL and no sound device: the web build's `sinkhole-run.js`.
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string_view>
 
@@ -188,9 +191,7 @@ int Play(const RawRunOptions& raw) {
 }
 #endif
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Dispatch(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "store") return StoreCommand(argc, argv);
     // Bare --autopilot collects; the option parser reads --autopilot= the same way, yet it names no mode.
     for (int i = 1; i < argc; ++i)
@@ -222,4 +223,16 @@ int main(int argc, char** argv) {
     }
     return Play(c.playRaw);
 #endif
+}
+
+} // namespace
+
+// What goes to standard output (a table redirected to a file, the level results) is output too: when
+// it could not be written the command did not do what it was asked.
+int main(int argc, char** argv) {
+    const int status = Dispatch(argc, argv);
+    std::cout.flush();
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout) && std::cout.good()) return status;
+    std::cerr << "sinkhole: standard output: " << std::strerror(errno) << '\n';
+    return status == kExitOk ? kExitWriteFailed : status;
 }

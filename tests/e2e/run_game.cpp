@@ -19,8 +19,15 @@ std::string Quote(const std::string& s) {
 }
 } // namespace
 
-RunResult RunSinkhole(const std::vector<std::string>& args) {
-    std::string command = Quote(SINKHOLE_BINARY);
+RunResult RunSinkhole(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
+    std::string command;
+    if (!environment.empty()) {
+        command = "env";
+        for (const std::string& e : environment)
+            command += " " + Quote(e);
+        command += " ";
+    }
+    command += Quote(SINKHOLE_BINARY);
     for (const std::string& a : args)
         command += " " + Quote(a);
     command += " 2>&1 </dev/null";

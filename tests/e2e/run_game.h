@@ -16,8 +16,9 @@ struct RunResult {
 
 using test::TempFolder;
 
-/// Runs `sinkhole ARGS...` and waits for it.
-RunResult RunSinkhole(const std::vector<std::string>& args);
+/// Runs `sinkhole ARGS...` and waits for it; `environment` holds arguments of env(1) for it
+/// (`NAME=VALUE`, `-u NAME`).
+RunResult RunSinkhole(const std::vector<std::string>& args, const std::vector<std::string>& environment = {});
 /// Each line of a JSON-lines file.
 std::vector<nlohmann::json> ReadJsonLines(const std::filesystem::path& file);
 nlohmann::json ReadJson(const std::filesystem::path& file);

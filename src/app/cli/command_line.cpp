@@ -5,6 +5,7 @@
 #include <iostream>
 #include <limits>
 
+#include "app/cli/output_paths.h"
 #include "app/run/replay.h"
 #include "app/run/runner.h"
 #include "platform/store/store_tool.h"
@@ -37,13 +38,6 @@ void AddRunOptions(CLI::App& app, RawRunOptions& raw) {
 }
 
 namespace {
-
-// A folder that exists for a file the run writes at its end, so that a bad path fails at the start.
-bool FolderOfExists(const std::string& file) {
-    const std::filesystem::path parent = std::filesystem::path(file).parent_path();
-    std::error_code ec;
-    return parent.empty() || std::filesystem::is_directory(parent, ec);
-}
 
 // A file read whole before the run starts: a folder, a device or a pipe is refused (`/dev/zero` would
 // be read without end). One that does not exist is left to its reader, which says so.
@@ -104,12 +98,18 @@ Result<Done> ConvertStopAndOutputs(const RawRunOptions& raw, bool windowed, RunO
     }
     if (!raw.log.empty()) o.log = raw.log;
     if (!raw.events.empty()) o.events = raw.events;
-    if (!raw.report.empty()) {
-        if (!FolderOfExists(raw.report)) {
-            return Fail("--report: the folder of '" + raw.report + "' does not exist");
-        }
-        o.report = raw.report;
-    }
+    if (!raw.report.empty()) o.report = raw.report;
+    if (!raw.record.empty()) o.record = raw.record;
+    return Done{};
+}
+
+// Every file the run writes, checked before anything is opened, so that a bad path fails at the start.
+Result<Done> CheckOutputs(const RunOptions& o) {
+    const std::pair<const char*, const std::optional<std::filesystem::path>&> outputs[] = {
+        {"--log", o.log}, {"--events", o.events}, {"--report", o.report}, {"--record", o.record}};
+    for (const auto& [option, file] : outputs)
+        if (file)
+            if (auto problem = OutputPathProblem(option, *file, o.dataDir)) return Fail(*problem);
     return Done{};
 }
 
@@ -134,10 +134,10 @@ Result<RunOptions> Convert(const RawRunOptions& raw, std::string_view command) {
     if (!seed) return Fail(seed.error());
     o.seed = *seed;
     o.strict = raw.strict;
-    if (!raw.record.empty()) o.record = raw.record;
     o.force = raw.force;
     o.watch = raw.watch;
     if (auto problem = ReplayOptionsProblem(o, command)) return Fail(*problem);
+    if (auto outputs = CheckOutputs(o); !outputs) return Fail(outputs.error());
     return o;
 }
 

@@ -406,11 +406,11 @@ std::shared_ptr<Store> StoreOf(const std::vector<ReplayStoreValue>& values) {
 
 Result<std::unique_ptr<ReplayRecorder>> ReplayRecorder::Open(const std::filesystem::path& file,
                                                              const Replay& h) {
-    std::unique_ptr<ReplayRecorder> r(new ReplayRecorder());
-    r->out_.open(file, std::ios::trunc | std::ios::binary);
-    if (!r->out_) return Fail("cannot write the replay to '" + file.string() + "'");
+    Result<OutputFile> out = OutputFile::Open(file, OutputFile::Mode::Streamed);
+    if (!out) return Fail(out.error());
+    std::unique_ptr<ReplayRecorder> r(new ReplayRecorder(std::move(out).value()));
     auto onOff = [](bool on) { return on ? "on" : "off"; };
-    std::ostream& o = r->out_;
+    std::ostringstream o;
     o << "# A recorded session of sinkhole; play it with `sinkhole run --replay FILE` "
          "(docs/input-scripts.md)\n"
       << kMagic << ' ' << kFormatVersion << '\n'
@@ -431,16 +431,17 @@ Result<std::unique_ptr<ReplayRecorder>> ReplayRecorder::Open(const std::filesyst
         o << '\n';
     }
     o << "begin\n";
+    r->out_.Write(o.str());
     r->width_ = h.width;
     r->height_ = h.height;
     r->sound_ = h.sound;
     r->music_ = h.music;
-    if (!r->ok()) return Fail("cannot write the replay to '" + file.string() + "'");
     return r;
 }
 
 void ReplayRecorder::Line(const char* text) {
-    out_ << text << '\n';
+    out_.Write(text);
+    out_.Write("\n");
 }
 
 void ReplayRecorder::BeforeFrame(World& world, float seconds) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/cli/options.h"
+#include "platform/core/output_file.h"
 #include "platform/core/result.h"
 #include "platform/core/telemetry.h"
 #include "platform/input/input.h"
@@ -96,7 +97,8 @@ std::shared_ptr<Store> StoreOf(const std::vector<ReplayStoreValue>& values);
 /// the input module hands it each frame's events, and as an event sink it sees adverts closing.
 class ReplayRecorder : public EventSink {
 public:
-    /// Opens `file` and writes the header; fails when the file cannot be written.
+    /// Opens `file` and writes the header; fails when the file cannot be created. The file is written
+    /// as the session goes, so that a session that ends badly leaves its replay to reproduce it.
     static Result<std::unique_ptr<ReplayRecorder>> Open(const std::filesystem::path& file,
                                                         const Replay& header);
 
@@ -107,16 +109,15 @@ public:
     /// The events the frame's input stage applies (the input module's frame observer).
     void OnInput(std::span<const InputEvent> fed);
     void Emit(const RunEvent& e) override;
-    /// False once a write failed.
-    bool ok() const { return out_.good(); }
-    void Flush() { out_.flush(); }
+    /// The end of the recording; fails when a write failed (the file is then removed).
+    [[nodiscard]] Result<Done> Close() { return out_.Close(); }
 
 private:
-    ReplayRecorder() = default;
+    explicit ReplayRecorder(OutputFile out) : out_(std::move(out)) {}
     void Line(const char* text);
     void State(World& world);
 
-    std::ofstream out_;
+    OutputFile out_;
     int width_ = 0, height_ = 0;
     bool sound_ = true, music_ = true;
     bool inFrame_ = false;

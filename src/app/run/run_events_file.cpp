@@ -4,9 +4,9 @@
 
 namespace sinkhole::app {
 
-double RoundSeconds(double t) { return std::round(t * 1000.0) / 1000.0; }
-
-RunEventsFile::RunEventsFile(const std::string& path) : out_(path, std::ios::out | std::ios::trunc) {}
+double RoundSeconds(double t) {
+    return std::round(t * 1000.0) / 1000.0;
+}
 
 void RunEventsFile::Emit(const RunEvent& e) {
     // Written by hand so that frame, t and type lead every line, whatever the fields are called.
@@ -18,9 +18,10 @@ void RunEventsFile::Emit(const RunEvent& e) {
         line += ",";
         line += rest.substr(1);
     }
-    out_ << line << '\n';
+    line += '\n';
+    out_.Write(line);
     // A tool that drives a window waits for the level to be on screen: a load is seen at once.
-    if (e.type == "scene") out_.flush();
+    if (e.type == "scene") out_.Flush();
 }
 
 } // namespace sinkhole::app

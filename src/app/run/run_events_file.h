@@ -1,22 +1,22 @@
 #pragma once
 /// The run events file (`--events`): one JSON object per line with `frame`, `t` (unscaled seconds)
 /// and `type` first, then the event's own fields.
-#include <fstream>
 #include <string>
 
+#include "platform/core/output_file.h"
 #include "platform/core/telemetry.h"
 
 namespace sinkhole::app {
 
 class RunEventsFile : public EventSink {
 public:
-    explicit RunEventsFile(const std::string& path);
-    bool ok() const { return out_.good(); }
+    explicit RunEventsFile(OutputFile file) : out_(std::move(file)) {}
     void Emit(const RunEvent& e) override;
-    void Flush() { out_.flush(); }
+    /// The end of the events; fails when one could not be written (the file is then removed).
+    [[nodiscard]] Result<Done> Close() { return out_.Close(); }
 
 private:
-    std::ofstream out_;
+    OutputFile out_;
 };
 
 /// Passes each event to several sinks (the file and the runner's own watcher).
@@ -24,7 +24,8 @@ class RunEventsFanOut : public EventSink {
 public:
     void Add(EventSink* s) { sinks_.push_back(s); }
     void Emit(const RunEvent& e) override {
-        for (EventSink* s : sinks_) s->Emit(e);
+        for (EventSink* s : sinks_)
+            s->Emit(e);
     }
 
 private:

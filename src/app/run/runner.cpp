@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <fstream>
 #include <iostream>
 #include <limits>
 
@@ -12,6 +11,7 @@
 #include "app/run/content_watch.h"
 #include "app/run/replay.h"
 #include "game_view/game_view.h"
+#include "platform/core/output_file.h"
 #include "platform/input/input.h"
 #include "platform/input/script.h"
 #include "platform/store/store.h"
@@ -69,15 +69,20 @@ nlohmann::json BuildReport(const RunOptions& o, Session* session, const RunWatch
     return r;
 }
 
-void WriteReport(const RunOptions& o, Session* session, const RunWatch* watch, double wall,
+// False, with a line, when the report was asked for and could not be written.
+bool WriteReport(const RunOptions& o, Session* session, const RunWatch* watch, double wall,
                  std::ostream& err) {
-    if (!o.report) return;
-    std::ofstream f(*o.report, std::ios::trunc);
-    if (!f) {
-        err << "sinkhole: cannot write the report to '" << o.report->string() << "'\n";
-        return;
-    }
-    f << BuildReport(o, session, watch, wall).dump(2) << '\n';
+    if (!o.report) return true;
+    const Result<Done> written =
+        WriteWholeFile(*o.report, BuildReport(o, session, watch, wall).dump(2) + '\n');
+    if (!written) err << "sinkhole: --report: " << written.error() << '\n';
+    return written.ok();
+}
+
+// False, with a line, when the output was not written whole.
+bool Closed(Result<Done> closed, const char* option, std::ostream& err) {
+    if (!closed) err << "sinkhole: " << option << ": " << closed.error() << '\n';
+    return closed.ok();
 }
 
 /// The replay of `--replay`, or a message: unreadable, malformed, or recorded on other content
@@ -145,7 +150,7 @@ Result<std::unique_ptr<Run>, int> Run::Start(const RunOptions& given, std::ostre
         Result<Replay> opened = OpenReplay(given, err);
         if (!opened) {
             err << "sinkhole: " << opened.error() << '\n';
-            if (given.report) WriteReport(given, nullptr, nullptr, 0, err);
+            static_cast<void>(WriteReport(given, nullptr, nullptr, 0, err));
             return badInput;
         }
         replay = std::move(opened).value();
@@ -154,8 +159,8 @@ Result<std::unique_ptr<Run>, int> Run::Start(const RunOptions& given, std::ostre
     std::unique_ptr<Run> run(new Run(o, err));
     auto fail = [&](const std::string& message, bool withSession) {
         err << "sinkhole: " << message << '\n';
-        WriteReport(o, withSession ? run->session_.get() : nullptr, run->watch_.get(),
-                    WallNow() - run->wallStart_, err);
+        static_cast<void>(WriteReport(o, withSession ? run->session_.get() : nullptr, run->watch_.get(),
+                                      WallNow() - run->wallStart_, err));
         return badInput;
     };
 
@@ -195,8 +200,9 @@ Result<Done> Run::OpenOutputs() {
     const RunOptions& o = options_;
     World& world = session_->world();
     if (o.log) {
-        logFile_ = std::make_shared<FileLogSink>(o.log->string());
-        if (!logFile_->ok()) return Fail("cannot write the log to '" + o.log->string() + "'");
+        Result<OutputFile> file = OutputFile::Open(*o.log, OutputFile::Mode::Streamed);
+        if (!file) return Fail("--log: " + file.error());
+        logFile_ = std::make_shared<FileLogSink>(std::move(file).value());
         world.log.AddSink(logFile_);
     }
     world.log.AddSink(std::make_shared<StderrLogSink>());
@@ -205,13 +211,14 @@ Result<Done> Run::OpenOutputs() {
     watch_ = std::make_unique<RunWatch>(world);
     fanOut_.Add(watch_.get());
     if (o.events) {
-        runEventsFile_ = std::make_unique<RunEventsFile>(o.events->string());
-        if (!runEventsFile_->ok()) return Fail("cannot write the events to '" + o.events->string() + "'");
+        Result<OutputFile> file = OutputFile::Open(*o.events, OutputFile::Mode::Streamed);
+        if (!file) return Fail("--events: " + file.error());
+        runEventsFile_ = std::make_unique<RunEventsFile>(std::move(file).value());
         fanOut_.Add(runEventsFile_.get());
     }
     if (o.record) {
         auto recorder = ReplayRecorder::Open(*o.record, RecordingHeader(o, *session_));
-        if (!recorder) return Fail(recorder.error());
+        if (!recorder) return Fail("--record: " + recorder.error());
         recorder_ = std::move(recorder).value();
         world.Get<Input>().SetFrameObserver(
             [recorder = recorder_.get()](std::span<const InputEvent> fed) { recorder->OnInput(fed); });
@@ -313,14 +320,13 @@ std::string Run::ReportSoFar() const {
 
 int Run::Finish(std::ostream& err) {
     World& world = session_->world();
-    if (runEventsFile_) runEventsFile_->Flush();
-    WriteReport(options_, session_.get(), watch_.get(), WallNow() - wallStart_, err);
-    if (recorder_) {
-        recorder_->Flush();
-        if (!recorder_->ok())
-            err << "sinkhole: the replay '" << options_.record->string() << "' could not be written whole\n";
-    }
+    bool written = !runEventsFile_ || Closed(runEventsFile_->Close(), "--events", err);
+    written = (!recorder_ || Closed(recorder_->Close(), "--record", err)) && written;
+    written = WriteReport(options_, session_.get(), watch_.get(), WallNow() - wallStart_, err) && written;
+    // Last, so that it holds every line the run wrote.
+    written = (!logFile_ || Closed(logFile_->Close(), "--log", err)) && written;
     if (failure_ != kExitOk) return failure_;
+    if (!written) return kExitWriteFailed;
     if (options_.strict && world.faultCount() > 0) {
         err << "sinkhole: --strict: " << world.faultCount() << " fault(s) caught; see the log\n";
         return kExitFaults;

@@ -24,7 +24,8 @@ class ContentReloader;
 class ReplayPlayer;
 class ReplayRecorder;
 
-enum ExitCode { kExitOk = 0, kExitBadInput = 2, kExitUntilNotMet = 3, kExitFaults = 4 };
+/// 1: an output file (the report, the events, the log, a replay, a picture) could not be written.
+enum ExitCode { kExitOk = 0, kExitWriteFailed = 1, kExitBadInput = 2, kExitUntilNotMet = 3, kExitFaults = 4 };
 
 class Run {
 public:

@@ -11,6 +11,7 @@
 
 #include "app/bot/autopilot.h"
 #include "app/run/level_play.h"
+#include "app/run/runner.h"
 #include "app/run/session.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
@@ -80,7 +81,7 @@ struct LevelRound {
     double firstSecondsWall = 0; ///< wall seconds of the first 2 s of game time
 };
 
-std::optional<LevelRound> PlayRound(const SessionConfig& config, int index, double limit, std::ostream& err) {
+Result<LevelRound> PlayRound(const SessionConfig& config, int index, double limit) {
     std::shared_ptr<TimedSource> pilot;
     const LevelPlayer timedPilot = [&pilot](World& w) {
         pilot = std::make_shared<TimedSource>(std::make_shared<Autopilot>(w, "collect"));
@@ -92,10 +93,7 @@ std::optional<LevelRound> PlayRound(const SessionConfig& config, int index, doub
                                                   .seconds = limit,
                                                   .player = timedPilot,
                                                   .profiledStages = kTimedStages});
-    if (!played) {
-        err << "sinkhole bench: " << played.error() << '\n';
-        return std::nullopt;
-    }
+    if (!played) return Fail(played.error());
     LevelRound r;
     r.ended = played->ended;
     r.wallSeconds = played->wallSeconds;
@@ -108,13 +106,17 @@ std::optional<LevelRound> PlayRound(const SessionConfig& config, int index, doub
     return r;
 }
 
-void LevelTable(const SessionConfig& config, int count, const BenchOptions& options, std::ostream& out,
-                std::ostream& err) {
+// Fails with the first level that does not load: figures of part of the content measure nothing.
+Result<Done> LevelTable(const SessionConfig& config, int count, const BenchOptions& options,
+                        std::ostream& out) {
     std::vector<std::vector<LevelRound>> rounds(count);
     // Rounds interleave the levels, so that a slow spell of the machine spreads over all of them.
     for (int round = 0; round < options.rounds; ++round)
-        for (int index = 1; index < count; ++index)
-            if (auto r = PlayRound(config, index, options.seconds, err)) rounds[index].push_back(*r);
+        for (int index = 1; index < count; ++index) {
+            Result<LevelRound> r = PlayRound(config, index, options.seconds);
+            if (!r) return Fail(r.error());
+            rounds[index].push_back(*r);
+        }
     char line[200];
     std::snprintf(
         line, sizeof line,
@@ -150,6 +152,7 @@ void LevelTable(const SessionConfig& config, int count, const BenchOptions& opti
     }
     out << "  (x real time: game seconds per wall second; first 2 s: the same for the level's first two "
            "seconds, the load included)\n";
+    return Done{};
 }
 
 // Milliseconds of a session's start (which opens the content and compiles the build list's scenes),
@@ -219,6 +222,19 @@ void MemoryTable(const SessionConfig& config, int count, std::ostream& out) {
 } // namespace
 
 int BenchCommand(const BenchOptions& options, std::ostream& out, std::ostream& err) {
+    const std::filesystem::path dataDir =
+        std::filesystem::temp_directory_path() / ("sinkhole-bench-" + std::to_string(::getpid()));
+    SessionConfig config{dataDir, options.contentRoot, 540, 960, 1, true};
+    int count = 0;
+    {
+        const Result<std::unique_ptr<Session>> probe = Session::Open(config);
+        if (!probe) {
+            err << "sinkhole bench: " << probe.error() << '\n';
+            std::filesystem::remove_all(dataDir);
+            return kExitBadInput;
+        }
+        count = (*probe)->content()->sceneCount();
+    }
     char line[160];
     out << "frame loop\n";
     for (int n : {1000, 10000}) {
@@ -228,25 +244,18 @@ int BenchCommand(const BenchOptions& options, std::ostream& out, std::ostream& e
         out << line;
     }
 
-    const std::filesystem::path dataDir =
-        std::filesystem::temp_directory_path() / ("sinkhole-bench-" + std::to_string(::getpid()));
-    SessionConfig config{dataDir, options.contentRoot, 540, 960, 1, true};
-    int count = 0;
-    {
-        const Result<std::unique_ptr<Session>> probe = Session::Open(config);
-        if (!probe) {
-            err << "sinkhole bench: " << probe.error() << '\n';
-            return 2;
-        }
-        count = (*probe)->content()->sceneCount();
-    }
+    int status = kExitOk;
     if (count > 1) {
-        LevelTable(config, count, options, out, err);
-        LoadTable(config, count, out);
-        MemoryTable(config, count, out);
+        if (const Result<Done> measured = LevelTable(config, count, options, out); !measured) {
+            err << "sinkhole bench: " << measured.error() << '\n';
+            status = kExitBadInput;
+        } else {
+            LoadTable(config, count, out);
+            MemoryTable(config, count, out);
+        }
     }
     std::filesystem::remove_all(dataDir);
-    return 0;
+    return status;
 }
 
 } // namespace sinkhole::app

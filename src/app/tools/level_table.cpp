@@ -117,11 +117,23 @@ LevelOutcome PlayLevelAs(const std::filesystem::path& levels, int index, const s
 std::vector<LevelRow> MeasureLevels(const std::filesystem::path& levels, double seconds, int roughSeeds,
                                     std::ostream& err) {
     std::vector<LevelRow> rows;
-    for (int index = 1;; ++index) {
+    int count = 0;
+    {
+        const std::filesystem::path dataDir = Scratch("count");
+        {
+            const Result<std::unique_ptr<Session>> probe =
+                Session::Open(SessionConfig{dataDir, levels, 540, 960, 1, true});
+            if (!probe) err << "sinkhole bench: " << probe.error() << '\n';
+            count = probe ? (*probe)->content()->sceneCount() : 0;
+        }
+        std::filesystem::remove_all(dataDir);
+    }
+    // A level that does not load ends the table without one: a table of part of the content is wrong.
+    for (int index = 1; index < count; ++index) {
         Result<LevelRow> row = ReadLevelContents(levels, index);
         if (!row) {
-            if (index == 1) err << "sinkhole bench: " << row.error() << '\n';
-            break;
+            err << "sinkhole bench: " << row.error() << '\n';
+            return {};
         }
         row->collect = PlayLevelAs(levels, index, "collect", seconds);
         row->avoid = PlayLevelAs(levels, index, "avoid", seconds);

@@ -41,7 +41,7 @@ Result<LevelRow> ReadLevelContents(const std::filesystem::path& levels, int inde
 LevelOutcome PlayLevelAs(const std::filesystem::path& levels, int index, const std::string& player,
                          double seconds, uint64_t seed = 1);
 /// Every level of the build list (indexes 1 on) with its plays: one of each player, the rough one
-/// with seeds 1 to `roughSeeds`.
+/// with seeds 1 to `roughSeeds`. None, with the located line on `err`, when a level does not load.
 std::vector<LevelRow> MeasureLevels(const std::filesystem::path& levels, double seconds, int roughSeeds,
                                     std::ostream& err);
 /// As a Markdown table.

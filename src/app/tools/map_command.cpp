@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/cli/output_paths.h"
 #include "app/run/runner.h"
 #include "app/run/session.h"
 #include "game_view/game_view.h"
@@ -301,6 +302,10 @@ LevelMap DrawLevelMap(const World& world, const std::string& title, int width, i
 }
 
 int MapCommand(const MapOptions& options, const std::filesystem::path& out, std::ostream& err) {
+    if (auto problem = OutputPathProblem("--out", out, std::nullopt)) {
+        err << "sinkhole map: " << *problem << '\n';
+        return kExitBadInput;
+    }
     const std::filesystem::path dataDir =
         std::filesystem::temp_directory_path() / ("sinkhole-map-" + std::to_string(::getpid()));
     int status = kExitOk;
@@ -318,9 +323,11 @@ int MapCommand(const MapOptions& options, const std::filesystem::path& out, std:
             const std::string name = world.sceneSource() ? world.sceneSource()->SceneName(options.scene) : "";
             const std::string title = name + " (build index " + std::to_string(options.scene) + ")";
             const LevelMap map = DrawLevelMap(world, title, options.width, options.height);
-            if (!render::WritePng(out, options.width, options.height, map.canvas.rgba())) {
-                err << "sinkhole map: cannot write '" << out.string() << "'\n";
-                status = kExitBadInput;
+            if (const Result<Done> written =
+                    render::WritePng(out, options.width, options.height, map.canvas.rgba());
+                !written) {
+                err << "sinkhole map: --out: " << written.error() << '\n';
+                status = kExitWriteFailed;
             }
         }
     }

@@ -98,9 +98,11 @@ int SettleCommand(const SettleOptions& options, std::ostream& out, std::ostream&
         }
         const fs::path target = options.contentRoot / file;
         const std::string scene = (*first)->content()->sceneName(index);
-        if (!WriteSettledPoses(target, scene, (*s)->content()->objectsHash(index), settled->poses)) {
-            err << "sinkhole settle: cannot write '" << target.string() << "'\n";
-            status = kExitBadInput;
+        if (const Result<Done> written =
+                WriteSettledPoses(target, scene, (*s)->content()->objectsHash(index), settled->poses);
+            !written) {
+            err << "sinkhole settle: " << written.error() << '\n';
+            status = kExitWriteFailed;
             break;
         }
         out << scene << ": " << settled->poses.size() << " of " << settled->bodies << " bodies at rest after "

@@ -3,6 +3,7 @@
 
 #include <ostream>
 
+#include "app/cli/output_paths.h"
 #include "app/run/runner.h"
 #include "platform/render/gl_context.h"
 #include "platform/render/gl_renderer.h"
@@ -13,6 +14,10 @@ int TakeShot(const RunOptions& options, const std::filesystem::path& out, std::o
     if (options.width > kMaxShotSide || options.height > kMaxShotSide) {
         err << "sinkhole shot: --size: a picture is at most " << kMaxShotSide << "x" << kMaxShotSide
             << " pixels, got " << options.width << "x" << options.height << '\n';
+        return kExitBadInput;
+    }
+    if (auto problem = OutputPathProblem("--out", out, options.dataDir)) {
+        err << "sinkhole shot: " << *problem << '\n';
         return kExitBadInput;
     }
     auto started = Run::Start(options, err);
@@ -45,10 +50,11 @@ int TakeShot(const RunOptions& options, const std::filesystem::path& out, std::o
     if (!renderer->fontProblem().empty()) err << "sinkhole shot: " << renderer->fontProblem() << '\n';
     target->Bind();
     renderer->Render(run->world(), options.width, options.height);
-    if (!render::WritePng(out, options.width, options.height,
-                          renderer->ReadPixels(options.width, options.height))) {
-        err << "sinkhole shot: cannot write '" << out.string() << "'\n";
-        return kExitBadInput;
+    if (const Result<Done> written = render::WritePng(out, options.width, options.height,
+                                                      renderer->ReadPixels(options.width, options.height));
+        !written) {
+        err << "sinkhole shot: --out: " << written.error() << '\n';
+        return kExitWriteFailed;
     }
     return status;
 }

@@ -207,8 +207,10 @@ void WindowLoop::WriteLastFrame() {
     if (!lastFrameFile_) return;
     int width = 0, height = 0;
     window_.Size(width, height);
-    if (!render::WritePng(lastFrameFile_, width, height, renderer_.ReadPixels(width, height)))
-        err_ << "sinkhole: cannot write the last frame to " << lastFrameFile_ << '\n';
+    if (const Result<Done> written =
+            render::WritePng(lastFrameFile_, width, height, renderer_.ReadPixels(width, height));
+        !written)
+        err_ << "sinkhole: the last frame: " << written.error() << '\n';
 }
 
 void WindowLoop::Resized() {

@@ -22,16 +22,12 @@ size_t MemoryLogSink::CountContaining(std::string_view part) const {
     }));
 }
 
-FileLogSink::FileLogSink(const std::string& path) : file_(std::fopen(path.c_str(), "w")) {}
-
-FileLogSink::~FileLogSink() {
-    if (file_) std::fclose(file_);
-}
-
 void FileLogSink::Write(const LogLine& line) {
-    if (!file_) return;
-    std::fprintf(file_, "%" PRId64 "\t%.3f\t%s\n", line.frame, line.seconds, line.text.c_str());
-    std::fflush(file_);
+    const int n = std::snprintf(line_, sizeof line_, "%" PRId64 "\t%.3f\t", line.frame, line.seconds);
+    file_.Write(std::string_view(line_, std::min(static_cast<size_t>(std::max(n, 0)), sizeof line_ - 1)));
+    file_.Write(line.text);
+    file_.Write("\n");
+    file_.Flush();
 }
 
 void StderrLogSink::Write(const LogLine& line) {

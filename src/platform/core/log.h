@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/output_file.h"
+
 namespace sinkhole {
 
 enum class LogLevel { Info, Warning, Error };
@@ -37,16 +39,18 @@ public:
     std::vector<LogLine> lines;
 };
 
-/// `FRAME<TAB>SECONDS<TAB>TEXT`, seconds with three decimals; flushed per line.
+/// `FRAME<TAB>SECONDS<TAB>TEXT`, seconds with three decimals; flushed per line, so that what led to a
+/// crash is in the file.
 class FileLogSink : public LogSink {
 public:
-    explicit FileLogSink(const std::string& path);
-    ~FileLogSink() override;
-    bool ok() const { return file_ != nullptr; }
+    explicit FileLogSink(OutputFile file) : file_(std::move(file)) {}
     void Write(const LogLine& line) override;
+    /// The end of the log; fails when a line could not be written (the file is then removed).
+    [[nodiscard]] Result<Done> Close() { return file_.Close(); }
 
 private:
-    std::FILE* file_ = nullptr;
+    OutputFile file_;
+    char line_[64];
 };
 
 /// Warnings and errors (or everything, when `all`) on standard error, a line each (`TerminalText`).

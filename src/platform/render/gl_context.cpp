@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/core/output_file.h"
 #include "platform/render/gl_api.h"
 
 #if defined(__EMSCRIPTEN__)
@@ -190,9 +191,18 @@ void OffscreenTarget::Bind() const {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
 }
 
-bool WritePng(const std::filesystem::path& file, int width, int height, const std::vector<uint8_t>& rgba) {
-    if (rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) return false;
-    return stbi_write_png(file.string().c_str(), width, height, 4, rgba.data(), width * 4) != 0;
+Result<Done> WritePng(const std::filesystem::path& file, int width, int height,
+                      const std::vector<uint8_t>& rgba) {
+    if (rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
+        return Fail(file.string() + ": fewer pixels than the picture's size");
+    // Encoded in memory, so that the one writer of output files checks every byte on its way out.
+    std::string png;
+    const auto append = [](void* to, void* data, int size) {
+        static_cast<std::string*>(to)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+    };
+    if (stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4) == 0)
+        return Fail(file.string() + ": the picture could not be encoded");
+    return WriteWholeFile(file, png);
 }
 
 } // namespace sinkhole::render

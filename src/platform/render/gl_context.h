@@ -86,7 +86,8 @@ private:
     int width_ = 0, height_ = 0;
 };
 
-/// Writes RGBA rows (top row first) as a PNG; false when the file cannot be written.
-bool WritePng(const std::filesystem::path& file, int width, int height, const std::vector<uint8_t>& rgba);
+/// Writes RGBA rows (top row first) as the whole of a PNG file (see `WriteWholeFile`).
+[[nodiscard]] Result<Done> WritePng(const std::filesystem::path& file, int width, int height,
+                                    const std::vector<uint8_t>& rgba);
 
 } // namespace sinkhole::render

@@ -42,9 +42,10 @@ struct SettledPose {
 
 /// Writes a scene's poses file: the poses of the objects at their places, and the hash of the objects
 /// they were settled from (`Content::objectsHash`), so that an edited scene no longer takes them.
-/// False when the file cannot be written.
-bool WriteSettledPoses(const std::filesystem::path& file, const std::string& scene,
-                       const std::string& objectsHash, const std::vector<SettledPose>& poses);
+/// Written whole or not at all (see `WriteWholeFile`).
+[[nodiscard]] Result<Done> WriteSettledPoses(const std::filesystem::path& file, const std::string& scene,
+                                             const std::string& objectsHash,
+                                             const std::vector<SettledPose>& poses);
 
 /// The content root with its build list; also the world's scene source.
 class Content {

@@ -4,12 +4,12 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string_view>
 #include <unordered_map>
 
 #include "platform/core/json_read.h"
+#include "platform/core/output_file.h"
 #include "platform/scene/library.h"
 
 namespace sinkhole {
@@ -113,12 +113,11 @@ void ApplySettledPoses(const ContentLibrary& library, CompiledFile& out) {
     }
 }
 
-bool WriteSettledPoses(const std::filesystem::path& file, const std::string& scene,
-                       const std::string& objectsHash, const std::vector<SettledPose>& poses) {
+Result<Done> WriteSettledPoses(const std::filesystem::path& file, const std::string& scene,
+                               const std::string& objectsHash, const std::vector<SettledPose>& poses) {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
+    std::ostringstream out;
     out << "// Where the loose items of the scene \"" << scene
         << "\" come to rest: written by `sinkhole settle`.\n"
         << "// Each pose is local to the item's parent; the scene's own places stand for any item not "
@@ -134,7 +133,8 @@ bool WriteSettledPoses(const std::filesystem::path& file, const std::string& sce
         out << (i ? ",\n" : "\n") << "    " << ojson(p.place).dump() << ": " << pose.dump();
     }
     out << "\n  }\n}\n";
-    return static_cast<bool>(out);
+    // Whole or not at all: a poses file cut short would be content that does not load.
+    return WriteWholeFile(file, out.str());
 }
 
 } // namespace sinkhole

@@ -1,7 +1,4 @@
 // settings.json: reading with one-line reports, and atomic writes that keep unknown keys.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -11,6 +8,7 @@
 
 #include "platform/core/file_sync.h"
 #include "platform/core/json_read.h"
+#include "platform/core/output_file.h"
 #include "platform/services/services.h"
 
 namespace sinkhole {
@@ -158,38 +156,6 @@ Json Serialize(const Settings& s) {
     return doc;
 }
 
-// Writes `text` to a temporary file beside `target`, flushes it to the disk and renames it over
-// `target`, so a reader (or a kill at any moment) sees either the old file or the new one.
-Problem WriteAtomically(const fs::path& target, const std::string& text) {
-    const fs::path temp = target.string() + ".tmp." + std::to_string(::getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return "cannot create " + temp.string() + " (" + std::strerror(errno) + ")";
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    const bool written = done == text.size() && ::fsync(fd) == 0;
-    const int writeErrno = errno;
-    ::close(fd);
-    if (!written || std::rename(temp.c_str(), target.c_str()) != 0) {
-        const int err = written ? errno : writeErrno;
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        return "cannot write " + target.string() + " (" + std::strerror(err) + ")";
-    }
-    // The rename itself is durable once the folder is flushed.
-    const int dir =
-        ::open(target.parent_path().empty() ? "." : target.parent_path().c_str(), O_RDONLY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return std::nullopt;
-}
-
 // Renames a file that does not load to the first free `settings.json.broken[.N]`.
 Problem KeepAside(const fs::path& path, std::string& keptAs) {
     for (int n = 0; n < 1000; ++n) {
@@ -259,8 +225,9 @@ SettingsSave SaveSettings(const fs::path& dataDir, const Settings& settings) {
             out.notice = path.string() + " did not load; kept it as " + keptAs + " and wrote a new one";
         }
     }
-    if (Problem p = WriteAtomically(path, Serialize(settings).dump(2) + "\n")) {
-        out.notice = *p;
+    // Whole or not at all: a reader (or a kill at any moment) sees the old settings or the new ones.
+    if (const Result<Done> written = WriteWholeFile(path, Serialize(settings).dump(2) + "\n"); !written) {
+        out.notice = "cannot write " + written.error();
         return out;
     }
     out.saved = true;

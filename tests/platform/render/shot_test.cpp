@@ -53,8 +53,8 @@ protected:
     void SetUp() override {
         if (!SINKHOLE_HAVE_XVFB) GTEST_SKIP() << "xvfb-run is missing";
         std::ostringstream err;
-        auto started =
-            app::Run::Start(FixtureOptions(::testing::UnitTest::GetInstance()->current_test_info()->name()), err);
+        auto started = app::Run::Start(
+            FixtureOptions(::testing::UnitTest::GetInstance()->current_test_info()->name()), err);
         ASSERT_TRUE(started) << err.str();
         run = std::move(started).value();
         while (run->Step()) {
@@ -190,7 +190,7 @@ TEST(Shot, WritesAPngOfTheAskedSizeAndFailsClearlyWhereItCannotWrite) {
 
     std::ostringstream err2;
     EXPECT_EQ(app::TakeShot(o, o.dataDir / "no" / "such" / "dir.png", err2), 2);
-    EXPECT_NE(err2.str().find("cannot write"), std::string::npos) << err2.str();
+    EXPECT_NE(err2.str().find("does not exist"), std::string::npos) << err2.str();
 }
 
 TEST(Window, WithoutADisplayPlayGivesWayBeforeAnythingRuns) {

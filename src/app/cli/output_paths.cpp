@@ -1,0 +1,56 @@
+#include "app/cli/output_paths.h"
+
+#include "platform/store/store.h"
+
+namespace sinkhole::app {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The names the data folder keeps: the store with the files SQLite keeps beside it and the copies of
+// one that could not be read, the settings (and their temporary and kept-aside copies), the service logs.
+bool IsDataFolderName(const std::string& name, const fs::path& dataDir) {
+    const std::string store = DefaultStoreFile(dataDir).filename().string();
+    for (const std::string& own :
+         {store, store + "-wal", store + "-shm", store + "-journal", std::string("settings.json"),
+          std::string("analytics.jsonl"), std::string("social.jsonl")})
+        if (name == own) return true;
+    return name.starts_with("store.unreadable-") || name.starts_with("settings.json.");
+}
+
+// The data folder's own file that `file` is, by its name or (through a symbolic or a hard link) by
+// being the same file; empty when it is none of them.
+fs::path DataFolderFile(const fs::path& file, const fs::path& dataDir) {
+    std::error_code ec;
+    const fs::path folder = fs::weakly_canonical(dataDir, ec);
+    if (ec) return {};
+    const fs::path resolved = fs::weakly_canonical(file, ec);
+    if (!ec && resolved.parent_path() == folder && IsDataFolderName(resolved.filename().string(), dataDir))
+        return resolved;
+    if (!fs::exists(file, ec)) return {};
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec))
+        if (IsDataFolderName(entry.path().filename().string(), dataDir) &&
+            fs::equivalent(file, entry.path(), ec))
+            return entry.path();
+    return {};
+}
+
+} // namespace
+
+std::optional<std::string> OutputPathProblem(std::string_view option, const fs::path& file,
+                                             const std::optional<fs::path>& dataDir) {
+    const std::string head = std::string(option) + ": '" + file.string() + "'";
+    std::error_code ec;
+    if (fs::is_directory(file, ec)) return head + " is a folder; expected a file";
+    const fs::path parent = file.parent_path();
+    if (!parent.empty() && !fs::is_directory(parent, ec)) return head + ": its folder does not exist";
+    if (dataDir) {
+        const fs::path own = DataFolderFile(file, *dataDir);
+        if (!own.empty())
+            return head + " is the data folder's " + own.filename().string() +
+                   ", which an output never replaces; choose another file";
+    }
+    return std::nullopt;
+}
+
+} // namespace sinkhole::app
