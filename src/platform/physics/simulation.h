@@ -262,6 +262,7 @@ private:
     std::vector<std::unique_ptr<BodyState>> bodies_;
     std::vector<std::unique_ptr<JointState>> joints_;
     std::vector<BodyState*> writeOrder_; ///< dynamic bodies, parents before children
+    std::vector<size_t> depthStarts_;    ///< scratch: where each depth begins in writeOrder_
     /// What the write-back reads of each body of writeOrder_, at the same place: one array walked in
     /// order. Each rigid body's user index is its place here.
     struct WriteSlot {
