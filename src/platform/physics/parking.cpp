@@ -23,6 +23,10 @@ namespace {
 // resting boxes and dropped the pairs its moving box made.
 constexpr int kRestingSteps = 25;
 
+// How far around a mover's box one look for parked bodies answers for its next moves: about what an
+// animated limb sweeps.
+constexpr float kQuietSlack = 0.5f;
+
 Box ProxyBox(const btCollisionObject& o) {
     const btBroadphaseProxy* p = o.getBroadphaseHandle();
     return {p->m_aabbMin, p->m_aabbMax};
@@ -60,8 +64,12 @@ void Simulation::GatherLiveBoxes(float margin) {
         for (const ColliderState* t : so->body->triggers)
             if (t->own.inWorld) live_.push_back(ShapeBox(*t->ownObject).Grown(reach));
     }
-    for (const SimObject* o : moved_)
-        if (o->inWorld) live_.push_back(ShapeBox(*o->object).Grown(margin));
+    liveMovers_.clear();
+    for (SimObject* o : moved_) {
+        if (!o->inWorld) continue;
+        live_.push_back(ShapeBox(*o->object).Grown(margin));
+        liveMovers_.push_back(o);
+    }
 }
 
 bool Simulation::NearLive(const Box& box) const {
@@ -83,8 +91,23 @@ void Simulation::UnparkNear() {
     if (parked_.size() == 0) return;
     GatherLiveBoxes(parkMargin_);
     parkBuffer_.clear();
-    for (const Box& l : live_)
+    const size_t firstMover = live_.size() - liveMovers_.size();
+    for (size_t i = 0; i < live_.size(); ++i) {
+        const Box& l = live_[i];
+        if (i >= firstMover) {
+            // Something moved by the game (an animated limb) mostly moves about where nothing is parked:
+            // a query that finds nothing is left out, which changes nothing that is found.
+            SimObject& o = *liveMovers_[i - firstMover];
+            if (o.quietAt == parked_.insertions() && o.quiet.Contains(l)) continue;
+            const Box wide = l.Grown(kQuietSlack);
+            if (!parked_.AnyOverlapping(wide)) {
+                o.quiet = wide;
+                o.quietAt = parked_.insertions();
+                continue;
+            }
+        }
         parked_.Overlapping(l, parkBuffer_);
+    }
     // In the order found (a body met twice comes back once), so that runs agree.
     for (BodyState* b : parkBuffer_)
         if (b->parked) Unpark(*b);

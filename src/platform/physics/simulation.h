@@ -52,6 +52,10 @@ struct SimObject {
     ColliderState* single = nullptr;     ///< the collider whose shape is the whole object, else null
     /// Broadphase group and mask it had when parked.
     int parkedGroup = 0, parkedMask = 0;
+    /// A box around where it moved in which the parked index held nothing, and the index's insertions
+    /// then (UnparkNear): while they stay, its moves inside the box wake nobody.
+    Box quiet;
+    uint64_t quietAt = ~uint64_t(0);
 };
 
 struct ColliderState {
@@ -299,6 +303,7 @@ private:
 
     ParkedIndex parked_;
     std::vector<Box> live_;              ///< what may move this step, grown by the margin
+    std::vector<SimObject*> liveMovers_; ///< whose moves gave the last boxes of live_, in order
     std::vector<SimObject*> moved_;      ///< objects moved or added since the last look
     std::vector<BodyState*> parkBuffer_; ///< bodies to park or unpark, reused
     float stepSeconds_ = 0.02f;
