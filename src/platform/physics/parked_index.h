@@ -19,10 +19,6 @@ struct Box {
         return min.x() <= o.max.x() && o.min.x() <= max.x() && min.y() <= o.max.y() && o.min.y() <= max.y() &&
                min.z() <= o.max.z() && o.min.z() <= max.z();
     }
-    bool Contains(const Box& o) const {
-        return min.x() <= o.min.x() && min.y() <= o.min.y() && min.z() <= o.min.z() && o.max.x() <= max.x() &&
-               o.max.y() <= max.y() && o.max.z() <= max.z();
-    }
 };
 
 class ParkedIndex {

@@ -52,9 +52,9 @@ struct SimObject {
     ColliderState* single = nullptr;     ///< the collider whose shape is the whole object, else null
     /// Broadphase group and mask it had when parked.
     int parkedGroup = 0, parkedMask = 0;
-    /// A box around where it moved in which the parked index held nothing, and the index's insertions
-    /// then (UnparkNear): while they stay, its moves inside the box wake nobody.
-    Box quiet;
+    /// Where it was when no parked body lay near, and the parked index's insertions then
+    /// (MovesWhereNothingIsParked); none while it is out of the world (its shape may change).
+    btVector3 quietOrigin{0, 0, 0};
     uint64_t quietAt = ~uint64_t(0);
 };
 
@@ -227,7 +227,8 @@ private:
     // parking (parking.cpp)
     void UnparkNear();
     void ParkFar();
-    void GatherLiveBoxes(float margin);
+    void GatherLiveBoxes(float margin, bool withMoved);
+    bool MovesWhereNothingIsParked(SimObject& o);
     bool NearLive(const Box& box) const;
     Box ParkedBoxOf(const BodyState& b) const;
     void Park(std::vector<BodyState*>& bodies);
@@ -303,7 +304,6 @@ private:
 
     ParkedIndex parked_;
     std::vector<Box> live_;              ///< what may move this step, grown by the margin
-    std::vector<SimObject*> liveMovers_; ///< whose moves gave the last boxes of live_, in order
     std::vector<SimObject*> moved_;      ///< objects moved or added since the last look
     std::vector<BodyState*> parkBuffer_; ///< bodies to park or unpark, reused
     float stepSeconds_ = 0.02f;
