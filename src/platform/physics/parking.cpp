@@ -148,8 +148,8 @@ void Simulation::ParkFar() {
         // Anything queued for it is applied with the body in the world.
         if (b->dead || b->shapeDirty || b->propsDirty || b->jointStep == step || b->written) continue;
         if (!gathered) {
-            GatherLiveBoxes(2 * parkMargin_,
-                            true); // twice the margin: what leaves does not come back at once
+            // Twice the margin: what leaves does not come back at once.
+            GatherLiveBoxes(2 * parkMargin_, true);
             gathered = true;
         }
         if (!NearLive(ParkedBoxOf(*b))) parkBuffer_.push_back(b);
