@@ -55,7 +55,18 @@ void ParkedIndex::Erase(const Key& key) {
 }
 
 void ParkedIndex::Overlapping(const Box& query, std::vector<BodyState*>& out) const {
-    if (size_ == 0) return;
+    Walk(query, [&](const Entry& e) {
+        out.push_back(e.body);
+        return false;
+    });
+}
+
+bool ParkedIndex::AnyOverlapping(const Box& query) const {
+    return Walk(query, [](const Entry&) { return true; });
+}
+
+template <class Found> bool ParkedIndex::Walk(const Box& query, Found found) const {
+    if (size_ == 0) return false;
     // A box overlapping the query has its min z no lower than the query's less the deepest box; the
     // slices hold their boxes by min z, so the walk covers that range of min z and no more.
     const float lowest = query.min.z() - deepest_, highest = query.max.z();
@@ -69,8 +80,9 @@ void ParkedIndex::Overlapping(const Box& query, std::vector<BodyState*>& out) co
                                         [](const Entry& x, float z) { return x.box.min.z() < z; })
                      : entries.begin();
         for (; e != entries.end() && e->box.min.z() <= highest; ++e)
-            if (e->box.Overlaps(query)) out.push_back(e->body);
+            if (e->box.Overlaps(query) && found(*e)) return true;
     }
+    return false;
 }
 
 } // namespace sinkhole::physics

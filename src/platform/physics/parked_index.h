@@ -34,7 +34,12 @@ public:
     /// Appends every body whose box overlaps `query` to `out`, by min z and, where equal, in the order
     /// they were inserted: the order does not depend on how the index is laid out.
     void Overlapping(const Box& query, std::vector<BodyState*>& out) const;
+    /// Whether `Overlapping` would find anything.
+    bool AnyOverlapping(const Box& query) const;
     size_t size() const { return size_; }
+    /// Bodies inserted so far. Erasing only takes boxes away: a query that finds nothing finds nothing
+    /// inside it, nor again, until this moves.
+    uint64_t insertions() const { return nextSerial_ - 1; }
 
 private:
     struct Entry {
@@ -47,6 +52,9 @@ private:
         std::vector<Entry> entries; ///< by key
     };
     static int32_t SliceOf(float z);
+    /// Calls `found` with each entry whose box overlaps `query`, in the order of `Overlapping`, until
+    /// it returns true; returns whether it did.
+    template <class Found> bool Walk(const Box& query, Found found) const;
     Slice& SliceAt(int32_t at);
     /// By place; a slice keeps its room when it empties, so bodies coming and going allocate nothing.
     std::vector<Slice> slices_;

@@ -23,6 +23,12 @@ namespace {
 // resting boxes and dropped the pairs its moving box made.
 constexpr int kRestingSteps = 25;
 
+// How far a mover's origin may go from where one look for parked bodies around it answered for its
+// next moves: about what an animated limb sweeps.
+constexpr float kQuietSlack = 0.5f;
+// Beyond any level: a mover this large (or a broken pose) is always looked up.
+constexpr float kFarReach = 1e6f;
+
 Box ProxyBox(const btCollisionObject& o) {
     const btBroadphaseProxy* p = o.getBroadphaseHandle();
     return {p->m_aabbMin, p->m_aabbMax};
@@ -41,8 +47,8 @@ void Simulation::NoteMoved(SimObject& o) {
 }
 
 // Everything that may move in the coming step, as boxes grown by `margin` and by how far each can go
-// in one step.
-void Simulation::GatherLiveBoxes(float margin) {
+// in one step; what was moved (moved_) only if `withMoved`.
+void Simulation::GatherLiveBoxes(float margin, bool withMoved) {
     live_.clear();
     const float dt = stepSeconds_;
     const float fall = gravity_.x * gravity_.x + gravity_.y * gravity_.y + gravity_.z * gravity_.z;
@@ -60,8 +66,32 @@ void Simulation::GatherLiveBoxes(float margin) {
         for (const ColliderState* t : so->body->triggers)
             if (t->own.inWorld) live_.push_back(ShapeBox(*t->ownObject).Grown(reach));
     }
+    if (!withMoved) return;
     for (const SimObject* o : moved_)
         if (o->inWorld) live_.push_back(ShapeBox(*o->object).Grown(margin));
+}
+
+// Whether the object's box, grown by the margin, meets no parked body, known without building the box
+// (an animated limb moves a little every step, mostly where nothing is parked). One look at a wide box
+// around it answers for every pose whose origin stays within the slack of where it was, until a body
+// is parked: the index only loses boxes meanwhile. The wide box bounds the shape's box in any rotation.
+bool Simulation::MovesWhereNothingIsParked(SimObject& o) {
+    const btVector3& at = o.object->getWorldTransform().getOrigin();
+    const uint64_t now = parked_.insertions();
+    const btVector3 off = (at - o.quietOrigin).absolute();
+    if (o.quietAt == now && off.x() <= kQuietSlack && off.y() <= kQuietSlack && off.z() <= kQuietSlack)
+        return true;
+    btVector3 low, high;
+    o.object->getCollisionShape()->getAabb(btTransform::getIdentity(), low, high);
+    const float reach = ((high - low) * 0.5f).length() + ((high + low) * 0.5f).length();
+    // Room for the rounding of the boxes' sums, far above it at any distance from the origin.
+    const float room = 1e-4f * (1 + at.absolute()[at.absolute().maxAxis()]);
+    const float r = reach + parkMargin_ + kQuietSlack + room;
+    if (!(r < kFarReach) || parked_.AnyOverlapping({at - btVector3(r, r, r), at + btVector3(r, r, r)}))
+        return false;
+    o.quietOrigin = at;
+    o.quietAt = now;
+    return true;
 }
 
 bool Simulation::NearLive(const Box& box) const {
@@ -81,10 +111,15 @@ Box Simulation::ParkedBoxOf(const BodyState& b) const {
 
 void Simulation::UnparkNear() {
     if (parked_.size() == 0) return;
-    GatherLiveBoxes(parkMargin_);
+    GatherLiveBoxes(parkMargin_, false);
     parkBuffer_.clear();
     for (const Box& l : live_)
         parked_.Overlapping(l, parkBuffer_);
+    // After the awake bodies, as their boxes came first; a look that would find nothing is left out,
+    // which changes nothing that is found.
+    for (SimObject* o : moved_)
+        if (o->inWorld && !MovesWhereNothingIsParked(*o))
+            parked_.Overlapping(ShapeBox(*o->object).Grown(parkMargin_), parkBuffer_);
     // In the order found (a body met twice comes back once), so that runs agree.
     for (BodyState* b : parkBuffer_)
         if (b->parked) Unpark(*b);
@@ -113,7 +148,8 @@ void Simulation::ParkFar() {
         // Anything queued for it is applied with the body in the world.
         if (b->dead || b->shapeDirty || b->propsDirty || b->jointStep == step || b->written) continue;
         if (!gathered) {
-            GatherLiveBoxes(2 * parkMargin_); // twice the margin: what leaves does not come back at once
+            // Twice the margin: what leaves does not come back at once.
+            GatherLiveBoxes(2 * parkMargin_, true);
             gathered = true;
         }
         if (!NearLive(ParkedBoxOf(*b))) parkBuffer_.push_back(b);

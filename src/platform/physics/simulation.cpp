@@ -3,6 +3,7 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/core/world.h"
 
@@ -386,6 +387,7 @@ void Simulation::AddObject(SimObject& o, int group) {
 }
 
 void Simulation::RemoveObject(SimObject& o) {
+    o.quietAt = ~uint64_t(0);
     if (!o.inWorld) return;
     if (o.role == SimObject::Role::Body)
         dynamics_->removeRigidBody(static_cast<btRigidBody*>(o.object));
@@ -614,18 +616,24 @@ void Simulation::ApplyChanges() {
         if (c->isTrigger && c->body && !c->own.inWorld && !c->body->parked) PlaceOwnObject(*c);
     if (writeOrderDirty_) {
         writeOrderDirty_ = false;
-        writeOrder_.clear();
         kinematic_.clear();
+        // By depth, and in creation order within a depth: one count of each depth places every body.
+        depthStarts_.clear();
         for (auto& b : bodies_) {
             if (b->kinematic) kinematic_.push_back(b.get());
             b->alone = BodiesOn(*b->transform) == 1;
             b->depth = 0;
             for (const Transform* p = b->transform->parent(); p; p = p->parent())
                 ++b->depth;
-            writeOrder_.push_back(b.get());
+            if (static_cast<size_t>(b->depth) >= depthStarts_.size()) depthStarts_.resize(b->depth + 1, 0);
+            ++depthStarts_[b->depth];
         }
-        std::stable_sort(writeOrder_.begin(), writeOrder_.end(),
-                         [](const BodyState* x, const BodyState* y) { return x->depth < y->depth; });
+        size_t start = 0;
+        for (size_t& at : depthStarts_)
+            start += std::exchange(at, start);
+        writeOrder_.resize(bodies_.size());
+        for (auto& b : bodies_)
+            writeOrder_[depthStarts_[b->depth]++] = b.get();
         writeSlots_.clear();
         for (BodyState* b : writeOrder_) {
             b->body->setUserIndex(static_cast<int>(writeSlots_.size()));

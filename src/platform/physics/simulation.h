@@ -52,6 +52,10 @@ struct SimObject {
     ColliderState* single = nullptr;     ///< the collider whose shape is the whole object, else null
     /// Broadphase group and mask it had when parked.
     int parkedGroup = 0, parkedMask = 0;
+    /// Where it was when no parked body lay near, and the parked index's insertions then
+    /// (MovesWhereNothingIsParked); none while it is out of the world (its shape may change).
+    btVector3 quietOrigin{0, 0, 0};
+    uint64_t quietAt = ~uint64_t(0);
 };
 
 struct ColliderState {
@@ -223,7 +227,8 @@ private:
     // parking (parking.cpp)
     void UnparkNear();
     void ParkFar();
-    void GatherLiveBoxes(float margin);
+    void GatherLiveBoxes(float margin, bool withMoved);
+    bool MovesWhereNothingIsParked(SimObject& o);
     bool NearLive(const Box& box) const;
     Box ParkedBoxOf(const BodyState& b) const;
     void Park(std::vector<BodyState*>& bodies);
@@ -262,6 +267,7 @@ private:
     std::vector<std::unique_ptr<BodyState>> bodies_;
     std::vector<std::unique_ptr<JointState>> joints_;
     std::vector<BodyState*> writeOrder_; ///< dynamic bodies, parents before children
+    std::vector<size_t> depthStarts_;    ///< scratch: where each depth begins in writeOrder_
     /// What the write-back reads of each body of writeOrder_, at the same place: one array walked in
     /// order. Each rigid body's user index is its place here.
     struct WriteSlot {

@@ -29,9 +29,34 @@ btTransform PoseOf(const Transform& t) {
 // Within a micrometre and a few microradians. Rotations compare by their quaternions (q and -q are
 // one rotation): a dot product near 1 cannot tell angles below a milliradian apart in floats.
 bool SamePose(const btTransform& a, const btTransform& b) {
+    // Most poses that differ differ in place: the rotations are taken out of the matrices only then.
+    if (!((a.getOrigin() - b.getOrigin()).length2() < 1e-12f)) return false;
     const btQuaternion qa = a.getRotation(), qb = b.getRotation();
-    return (a.getOrigin() - b.getOrigin()).length2() < 1e-12f &&
-           std::min((qa - qb).length2(), (qa + qb).length2()) < 1e-12f;
+    return std::min((qa - qb).length2(), (qa + qb).length2()) < 1e-12f;
+}
+
+// The transforms of a chain held while a body's scale is taken; a deeper chain takes two walks.
+constexpr int kDeepestChain = 64;
+
+// The size of the transform's world scale, multiplied as `Transform::lossyScale` does (from the root
+// down, so that it equals what the colliders were sized by), and its depth, in one walk up the chain.
+Vec3 ScaleAndDepth(const Transform& t, int& depth) {
+    const Transform* chain[kDeepestChain];
+    int n = 0;
+    for (const Transform* p = &t; p; p = p->parent()) {
+        if (n == kDeepestChain) {
+            depth = 0;
+            for (const Transform* q = t.parent(); q; q = q->parent())
+                ++depth;
+            return glm::abs(t.lossyScale());
+        }
+        chain[n++] = p;
+    }
+    depth = n - 1;
+    Vec3 scale = chain[n - 1]->localScale();
+    for (int i = n - 2; i >= 0; --i)
+        scale = scale * chain[i]->localScale();
+    return glm::abs(scale);
 }
 
 } // namespace
@@ -137,16 +162,14 @@ void Simulation::RestIfStill(BodyState& b) {
 void Simulation::SyncBody(BodyState& b) {
     btRigidBody& body = *b.body;
     const btTransform pose = PoseOf(*b.transform);
-    const Vec3 scale = glm::abs(b.transform->lossyScale());
+    int depth = 0;
+    const Vec3 scale = ScaleAndDepth(*b.transform, depth);
     for (ColliderState* s : b.solids)
         if (!s->watched && glm::any(glm::notEqual(scale, s->seenScale)))
             s->shapeDirty = structureDirty_ = true;
     for (ColliderState* s : b.triggers)
         if (!s->watched && glm::any(glm::notEqual(scale, s->seenScale)))
             s->shapeDirty = structureDirty_ = true;
-    int depth = 0;
-    for (const Transform* p = b.transform->parent(); p; p = p->parent())
-        ++depth;
     if (depth != b.depth) writeOrderDirty_ = structureDirty_ = true;
     if (SamePose(pose, body.getWorldTransform())) return;
     body.setWorldTransform(pose);

@@ -19,9 +19,11 @@ Box BoxAt(float x, float z, float depth = 1) {
     return {btVector3(x - 0.5f, 0, z), btVector3(x + 0.5f, 1, z + depth)};
 }
 
+// What the index finds; whether it finds anything is asked too and must agree.
 std::vector<BodyState*> Found(const ParkedIndex& index, const Box& query) {
     std::vector<BodyState*> out;
     index.Overlapping(query, out);
+    EXPECT_EQ(index.AnyOverlapping(query), !out.empty());
     return out;
 }
 

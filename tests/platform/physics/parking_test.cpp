@@ -188,6 +188,23 @@ TEST(PhysicsParking, VolumeTakenOffOverAParkedBodyGivesNoExit) {
     EXPECT_EQ(PhysicsWorld::Heard(box), (Log{"enter:Volume", "enter:Volume"}));
 }
 
+// A mover turning in place sweeps far from its origin: the resting body its end comes round to is
+// back in Bullet's world in time to be pushed.
+TEST(PhysicsParking, BarTurningInPlaceWakesWhatItsEndReaches) {
+    PhysicsWorld w;
+    w.Ground();
+    auto& bar = w.Make("Bar", Vec3(0, 0.5f, 0), Kind::Kinematic);
+    bar.SetSize(Vec3(10, 1, 1));
+    auto& box = w.Make("Box", Vec3(0, 0.5f, 4), Kind::Dynamic);
+    w.Steps(160);
+    ASSERT_EQ(w.physics.stats().parkedBodies, 1); // asleep far from anything that moves
+    for (int step = 1; step <= 80; ++step) {
+        bar.transform().SetEulerAngles(Vec3(0, 2.0f * static_cast<float>(step), 0));
+        w.Steps(1);
+    }
+    EXPECT_GT(glm::length(box.transform().position() - Vec3(0, 0.5f, 4)), 0.5f);
+}
+
 // Game code that wakes a parked body without moving its transform brings it back before the step.
 struct Wake {
     const char* name;

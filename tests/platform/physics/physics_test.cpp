@@ -217,6 +217,27 @@ TEST(Physics, ScaleChangesTakeEffect) {
     EXPECT_EQ(PhysicsWorld::Heard(volume), std::vector<std::string>{"enter:Ball"});
 }
 
+// A body's colliders follow the scale of every ancestor, however deep the body sits below them.
+TEST(Physics, AncestorScaleReachesBodiesAtAnyDepth) {
+    for (const int depth : {3, 80}) {
+        SCOPED_TRACE(depth);
+        PhysicsWorld w(Vec3(0));
+        Transform* top = nullptr;
+        Transform* parent = nullptr;
+        for (int i = 0; i < depth; ++i) {
+            parent = &w.world.CreateObject("Link", parent).transform();
+            if (!top) top = parent;
+        }
+        w.Make("Box", Vec3(0), Kind::Kinematic, false, parent);
+        auto& volume = w.Make("Volume", Vec3(0, 0, 3), Kind::Static, true);
+        w.Steps(2);
+        EXPECT_TRUE(PhysicsWorld::Heard(volume).empty());
+        top->SetLocalScale(Vec3(1, 1, -6)); // mirrored: the box now reaches 3 units either way along z
+        w.Steps(1);
+        EXPECT_EQ(PhysicsWorld::Heard(volume), std::vector<std::string>{"enter:Box"});
+    }
+}
+
 TEST(Physics, RigidbodyAddedLaterTakesOverTheCollider) {
     PhysicsWorld w;
     w.Ground();
