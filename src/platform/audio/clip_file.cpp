@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/audio/audio.h"
+#include "platform/core/json_number.h"
 #include "platform/core/json_read.h"
 #include "platform/core/near_name.h"
 
@@ -30,11 +31,12 @@ Result<Done> LoadClips(Audio& audio, std::string_view text, const std::string& f
         if (!c.is_object()) return Fail(Problem(file, place, "expected a clip object"));
         if (!c.contains("name") || !c["name"].is_string() || c["name"].get<std::string>().empty())
             return Fail(Problem(file, place + "/name", "expected a non-empty string"));
-        if (!c.contains("length") || !c["length"].is_number() || c["length"].get<double>() < 0)
-            return Fail(Problem(file, place + "/length", "expected a number of seconds, 0 or more"));
+        const std::optional<float> length = c.contains("length") ? FloatFrom(c["length"]) : std::nullopt;
+        if (!length || *length < 0)
+            return Fail(Problem(file, place + "/length", "expected a number of seconds, from 0 to 3.4e38"));
         AudioClip clip;
         clip.name = c["name"].get<std::string>();
-        clip.length = c["length"].get<float>();
+        clip.length = *length;
         if (c.contains("recipe")) {
             if (!c["recipe"].is_object()) return Fail(Problem(file, place + "/recipe", "expected an object"));
             clip.recipe = std::make_shared<const nlohmann::json>(c["recipe"]);

@@ -1,6 +1,7 @@
 // The scene declaration of ParticleEffect: shapes and bursts have parsers of their own.
 #include <nlohmann/json.hpp>
 
+#include "platform/core/json_number.h"
 #include "platform/fx/fx.h"
 
 namespace sinkhole {
@@ -24,7 +25,7 @@ std::optional<std::string> ParseShape(void* field, const nlohmann::json& v) {
 
 std::optional<std::string> ParseBursts(void* field, const nlohmann::json& v) {
     static constexpr const char* kExpect =
-        "an array of bursts, each {\"time\": seconds (0 or more), \"count\": particles (0 or more)}";
+        "an array of bursts, each {\"time\": seconds (0 to 3.4e38), \"count\": particles (0 or more)}";
     if (!v.is_array()) return kExpect;
     std::vector<ParticleBurst> out;
     for (const auto& b : v) {
@@ -32,8 +33,9 @@ std::optional<std::string> ParseBursts(void* field, const nlohmann::json& v) {
         ParticleBurst burst;
         burst.count = b["count"].get<int>();
         if (b.contains("time")) {
-            if (!b["time"].is_number()) return kExpect;
-            burst.time = b["time"].get<float>();
+            const std::optional<float> time = FloatFrom(b["time"]);
+            if (!time) return kExpect;
+            burst.time = *time;
         }
         if (burst.count < 0 || burst.time < 0) return kExpect;
         out.push_back(burst);

@@ -6,6 +6,7 @@
 
 #include "platform/core/binding.h"
 #include "platform/core/component.h"
+#include "platform/core/json_number.h"
 #include "platform/core/near_name.h"
 #include "platform/scene/library.h"
 
@@ -483,9 +484,13 @@ private:
                 n.rotation = std::get<Quat>(r->elements.front());
         if (o.contains("scale")) {
             const ojson& s = o["scale"];
-            if (s.is_number())
-                n.scale = Vec3(s.get<float>());
-            else if (s.is_array()) {
+            if (s.is_number()) {
+                if (const std::optional<float> f = FloatFrom(s))
+                    n.scale = Vec3(*f);
+                else
+                    sink_.Add(place + ".scale",
+                              "expected a number from " + std::string(kFloatRange) + ", got " + s.dump());
+            } else if (s.is_array()) {
                 if (auto v = Vec3At(s, place + ".scale")) n.scale = *v;
             } else
                 sink_.Add(place + ".scale", "expected a number or an array of 3 numbers");

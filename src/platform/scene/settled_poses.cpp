@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/core/json_number.h"
 #include "platform/core/json_read.h"
 #include "platform/scene/library.h"
 
@@ -39,9 +40,9 @@ std::optional<std::array<float, 4>> Numbers(const nlohmann::json& v, size_t n) {
     if (!v.is_array() || v.size() != n) return std::nullopt;
     std::array<float, 4> out{};
     for (size_t i = 0; i < n; ++i) {
-        if (!v[i].is_number()) return std::nullopt;
-        out[i] = v[i].get<float>();
-        if (!std::isfinite(out[i])) return std::nullopt;
+        const std::optional<float> f = FloatFrom(v[i]);
+        if (!f) return std::nullopt;
+        out[i] = *f;
     }
     return out;
 }

@@ -57,7 +57,21 @@ const BadFile kBadFiles[] = {
      "scene-callable method"},
     {"event with an object argument", "k.clip.json",
      R"({"length": 1, "events": [{"time": 0.5, "method": "Hit", "argument": {"x": 1}}]})",
-     "events[0].argument", "bool, an int, a float or a string"},
+     "events[0].argument", "a bool, an int, a float"},
+    // Numbers that a double holds and a float does not: each would be infinity where it is kept.
+    {"clip length beyond a float", "k.clip.json", R"({"length": 1e39, "tracks": [{"active": [[0, true]]}]})",
+     "length", "-3.4e38 to 3.4e38, got 1e+39"},
+    {"key time beyond a float", "k.clip.json", R"({"tracks": [{"active": [[0, true], [3.5e38, false]]}]})",
+     "tracks[0].active[1]", "bad key time 3.5e+38; expected seconds from 0 to 3.4e38"},
+    {"key value beyond a float", "k.clip.json", R"({"tracks": [{"position": [[0, [0, 1e39, 0]]]}]})",
+     "tracks[0].position[0][1]", "[x, y, z]"},
+    {"one scale beyond a float", "k.clip.json", R"({"tracks": [{"scale": [[0, -1e39]]}]})",
+     "tracks[0].scale[0][1]", "one number"},
+    {"event time beyond a float", "k.clip.json", R"({"events": [{"time": 1e39, "method": "Hit"}]})",
+     "events[0].time", "from 0 to 3.4e38"},
+    {"event argument beyond a float", "k.clip.json",
+     R"({"length": 1, "events": [{"time": 0.5, "method": "Hit", "argument": 1e39}]})", "events[0].argument",
+     "a float (-3.4e38 to 3.4e38)"},
     {"neither controller nor clip", "thing.json", "{}", "file", "controller"},
 };
 
