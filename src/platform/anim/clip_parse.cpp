@@ -244,7 +244,8 @@ void ParseEvent(const nlohmann::json& entry, const std::string& place, float len
         else if (a->is_string())
             e.argument = a->get<std::string>();
         else if (!a->is_null())
-            sink.Add(Join(place, "argument"), "expected a bool, an int, a float (-3.4e38 to 3.4e38) or a string");
+            sink.Add(Join(place, "argument"),
+                     "expected a bool, an int, a float (-3.4e38 to 3.4e38) or a string");
     }
     clip.events.push_back(std::move(e));
 }

@@ -1,20 +1,23 @@
 // Scene declarations of the renderers; materials and colours have a parser of their own.
 #include <nlohmann/json.hpp>
 
+#include "platform/core/json_number.h"
 #include "platform/render/renderer.h"
 
 namespace sinkhole {
 
 namespace {
 constexpr const char* kExpectMaterials =
-    "an array of materials, each a name or {\"name\": NAME, \"color\": [r, g, b(, a)] or \"#rrggbb(aa)\"}";
+    "an array of materials, each a name or {\"name\": NAME, \"color\": [r, g, b(, a)] or \"#rrggbb(aa)\"} "
+    "(numbers from -3.4e38 to 3.4e38)";
 
 std::optional<Color> ParseColor(const nlohmann::json& v) {
     if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
         float c[4] = {1, 1, 1, 1};
         for (size_t i = 0; i < v.size(); ++i) {
-            if (!v[i].is_number()) return std::nullopt;
-            c[i] = v[i].get<float>();
+            const std::optional<float> f = FloatFrom(v[i]);
+            if (!f) return std::nullopt;
+            c[i] = *f;
         }
         return Color{c[0], c[1], c[2], c[3]};
     }

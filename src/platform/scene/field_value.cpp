@@ -58,8 +58,9 @@ std::string FirstBadNumber(const json& v) {
 // The value as a message describes it after "got": its kind, and the element at fault in an array of
 // numbers.
 std::string DescribeFor(FieldKind kind, const json& v) {
-    const bool numbers = kind == FieldKind::Float || kind == FieldKind::Vector2 || kind == FieldKind::Vector3 ||
-                         kind == FieldKind::Rotation || kind == FieldKind::Color;
+    const bool numbers = kind == FieldKind::Float || kind == FieldKind::Vector2 ||
+                         kind == FieldKind::Vector3 || kind == FieldKind::Rotation ||
+                         kind == FieldKind::Color;
     const std::string bad = numbers ? FirstBadNumber(v) : "";
     if (bad.empty()) return Describe(v);
     if (v.is_number()) return bad;
@@ -283,8 +284,8 @@ private:
                 if (const std::optional<float> f = FloatFrom(a))
                     b.argument = *f;
                 else
-                    ok = false, sink_.Add(place + ".arg", "expected a number from " + std::string(kFloatRange) +
-                                                              ", got " + a.dump());
+                    ok = false, sink_.Add(place + ".arg", "expected a number from " +
+                                                              std::string(kFloatRange) + ", got " + a.dump());
             } else if (a.is_string())
                 b.argument = a.get<std::string>();
             else {
