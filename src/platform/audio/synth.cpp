@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <numbers>
 
+#include "platform/core/format.h"
+
 namespace sinkhole {
 
 namespace {
@@ -26,8 +28,9 @@ std::optional<std::string> Number(const nlohmann::json& r, const char* key, doub
     if (!r.contains(key)) return std::nullopt;
     const auto& v = r[key];
     if (!v.is_number() || v.get<double>() < lo || v.get<double>() > hi)
-        return std::string("recipe key '") + key + "': expected a number from " + std::to_string(lo) +
-               " to " + std::to_string(hi);
+        return std::string("recipe key '") + key + "': expected a number from " +
+               FloatToText(static_cast<float>(lo)) + " to " + FloatToText(static_cast<float>(hi)) + ", got " +
+               v.dump();
     out = v.get<double>();
     return std::nullopt;
 }

@@ -85,6 +85,9 @@ TEST(Synth, ABadRecipeNamesTheKeyAndGivesNoSound) {
         EXPECT_NE(problem->find(c.key), std::string::npos) << *problem;
         EXPECT_TRUE(s.empty());
     }
+    std::vector<float> s;
+    EXPECT_EQ(Synthesize({{"hz", -5}}, 0.5f, kRate, s).value_or(""),
+              "recipe key 'hz': expected a number from 1 to 20000, got -5");
 }
 
 TEST(Synth, EveryShippedRecipeSynthesises) {
