@@ -308,6 +308,18 @@ template <class T> const TypeInfo& TypeOf() {
 using NameRule =
     std::function<Result<Done, ContentProblem>(const std::string& contentRoot, const std::string& name)>;
 
+/// A call that a file named in a field makes on the object holding the field, as an animation clip's
+/// event calls a method of the object that plays it; `origin` says where the file makes it.
+struct ObjectCall {
+    std::string method;
+    Value argument;
+    std::string origin;
+};
+/// The calls the file `name` makes on its object; none when it makes none or does not load (its rule
+/// reports that).
+using ObjectCallsRule =
+    std::function<std::vector<ObjectCall>(const std::string& contentRoot, const std::string& name)>;
+
 /// Component types that scene files may name, and the rules that the names in their fields must pass.
 class TypeRegistry {
 public:
@@ -319,10 +331,15 @@ public:
     /// no one added is not checked (bare registries of tests).
     void AddRule(std::string rule, NameRule check);
     const NameRule* FindRule(std::string_view rule) const;
+    /// For fields marked with `rule`: the calls the files they name make on their object, which the
+    /// scene's objects must be able to take (replaces one of that name).
+    void AddObjectCalls(std::string rule, ObjectCallsRule calls);
+    const ObjectCallsRule* FindObjectCalls(std::string_view rule) const;
 
 private:
     std::unordered_map<std::string, const TypeInfo*> byName_;
     std::unordered_map<std::string, NameRule> rules_;
+    std::unordered_map<std::string, ObjectCallsRule> objectCalls_;
 };
 
 } // namespace sinkhole

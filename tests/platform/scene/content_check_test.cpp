@@ -210,6 +210,32 @@ TEST(ContentCheck, ShippedFixtureIsCleanAndRequiredFieldsAreReportedWithoutBlock
     EXPECT_TRUE(LogHas(*tw.log, "required field left empty"));
 }
 
+// A binding that reads the registered instance of a type finds none when no object of the scene carries
+// that type: reported like a required field, and the scene still loads.
+TEST(ContentCheck, ABindingReadingAnInstanceNoObjectCarriesIsReported) {
+    TypeRegistry types = TestTypes();
+    const std::string binding =
+        R"({"name": "A", "components": {"Everything": {"needed": {"ref": "A"}, "onSay":
+        {"target": "t", "method": "Say", "argFrom": {"instance": "Registered", "field": "label"}}}}, "id": "A"},
+        {"name": "T", "id": "t", "components": {"Target": {}}})";
+    for (const bool carried : {false, true}) {
+        SCOPED_TRACE(carried ? "carried" : "not carried");
+        TempContent content(
+            {{"build.json", R"({"scenes": ["scenes/s.json"]})"},
+             {"scenes/s.json", "{\"objects\": [" + binding +
+                                   (carried ? R"(, {"name": "R", "components": {"Registered": {}}})" : "") +
+                                   "]}"}});
+        const auto problems = CheckContent(content.root, types);
+        EXPECT_EQ(
+            Lines(problems),
+            carried
+                ? ""
+                : "scenes/s.json:objects[0](A).components.Everything.onSay.argFrom.instance: no object of "
+                  "this scene has a Registered component, so none is registered when the binding calls; "
+                  "expected one in the scene\n");
+    }
+}
+
 TEST(ContentCheck, CheckersAndNamedFilesIncludingOnesOutsideTheRoot) {
     TypeRegistry types = TestTypes();
     TempContent content({{"build.json", R"({"scenes": ["scenes/s.json"]})"},
