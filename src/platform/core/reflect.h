@@ -26,6 +26,7 @@ namespace sinkhole {
 
 class Component;
 class GameObject;
+struct Plan;
 class Transform;
 struct Binding;
 struct TypeInfo;
@@ -320,6 +321,11 @@ struct ObjectCall {
 using ObjectCallsRule =
     std::function<std::vector<ObjectCall>(const std::string& contentRoot, const std::string& name)>;
 
+/// A rule over a whole compiled scene, whose objects it reads as they would be built (with
+/// platform/scene/plan_read.h): for what spans objects, such as a runner's track reaching its finish
+/// line. It reports into `sink` (the scene's file); the loader and `sinkhole check` run the same rules.
+using SceneRule = std::function<void(const Plan& scene, ProblemSink& sink)>;
+
 /// Component types that scene files may name, and the rules that the names in their fields must pass.
 class TypeRegistry {
 public:
@@ -335,11 +341,15 @@ public:
     /// scene's objects must be able to take (replaces one of that name).
     void AddObjectCalls(std::string rule, ObjectCallsRule calls);
     const ObjectCallsRule* FindObjectCalls(std::string_view rule) const;
+    /// A rule every scene must pass once its own problems are none.
+    void AddSceneRule(SceneRule rule) { sceneRules_.push_back(std::move(rule)); }
+    const std::vector<SceneRule>& sceneRules() const { return sceneRules_; }
 
 private:
     std::unordered_map<std::string, const TypeInfo*> byName_;
     std::unordered_map<std::string, NameRule> rules_;
     std::unordered_map<std::string, ObjectCallsRule> objectCalls_;
+    std::vector<SceneRule> sceneRules_;
 };
 
 } // namespace sinkhole

@@ -688,6 +688,10 @@ private:
             CheckRequired();
             CheckArgumentInstances();
             CheckObjectCalls();
+            // On a scene with problems of its own a rule would only report what follows from them.
+            if (out_.problems.empty())
+                for (const SceneRule& rule : lib_.types().sceneRules())
+                    rule(out_.plan, sink_);
         }
     }
 
