@@ -216,8 +216,7 @@ TEST_P(ContentFuzz, EveryMutationIsCheckedAndLoadedWithLocatedErrorsOnly) {
         } else {
             const Original& f = files[static_cast<size_t>(m.Pick(static_cast<int>(files.size())))];
             std::string text;
-            JsonError error;
-            auto doc = ParseOrderedJson(f.text, error, /*comments=*/true);
+            auto doc = ParseOrderedJson(f.text, /*comments=*/true);
             if (doc && m.Pick(4) != 0) {
                 for (int k = 1 + m.Pick(3); k > 0; --k)
                     m.Damage(*doc);
@@ -248,8 +247,7 @@ TEST_P(ContentFuzz, EveryNumberBeyondFloatRangeIsRefusedWhereItStands) {
     Mutator m(kSeed * 3 + static_cast<unsigned>(GetParam()));
     for (int c = 0; c < kBeyondFloatCasesPerShard; ++c) {
         const Original& f = files[static_cast<size_t>(m.Pick(static_cast<int>(files.size())))];
-        JsonError error;
-        auto doc = ParseOrderedJson(f.text, error, /*comments=*/true);
+        auto doc = ParseOrderedJson(f.text, /*comments=*/true);
         ASSERT_TRUE(doc) << f.relative;
         std::vector<Json*> values, numbers;
         Collect(*doc, values);

@@ -112,9 +112,9 @@ std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& file, Pr
     std::ostringstream text;
     text << in.rdbuf();
     // Comments are allowed as in every content file, so that what `sinkhole check` reads loads too.
-    JsonError error;
-    if (auto doc = ParseJson(text.str(), error, /*comments=*/true)) return doc;
-    sink.Add(error.place, "not valid JSON (" + error.message + ")");
+    auto doc = ParseJson(text.str(), /*comments=*/true);
+    if (doc) return std::move(doc).value();
+    sink.Add(doc.error().place, "not valid JSON (" + doc.error().message + ")");
     return std::nullopt;
 }
 

@@ -18,9 +18,9 @@ std::string Problem(const std::string& file, const std::string& place, const std
 } // namespace
 
 Result<Done> LoadClips(Audio& audio, std::string_view text, const std::string& file) {
-    JsonError error;
-    std::optional<nlohmann::json> parsed = ParseJson(text, error);
-    if (!parsed) return Fail(Problem(file, error.place, "expected JSON text: " + error.message));
+    const Result<nlohmann::json, JsonError> parsed = ParseJson(text);
+    if (!parsed)
+        return Fail(Problem(file, parsed.error().place, "expected JSON text: " + parsed.error().message));
     const nlohmann::json& doc = *parsed;
     if (!doc.is_object() || !doc.contains("clips") || !doc.at("clips").is_array())
         return Fail(Problem(file, "/", "expected an object with an array \"clips\""));

@@ -30,9 +30,9 @@ double Rounded(float v) {
 std::optional<nlohmann::json> ReadPoses(const std::filesystem::path& file, ProblemSink& sink) {
     const std::optional<std::string> text = ReadContentText(file, sink);
     if (!text) return std::nullopt;
-    JsonError error;
-    if (auto doc = ParseJson(*text, error, /*comments=*/true)) return doc;
-    sink.Add(error.place, "malformed JSON: " + error.message);
+    auto doc = ParseJson(*text, /*comments=*/true);
+    if (doc) return std::move(doc).value();
+    sink.Add(doc.error().place, "malformed JSON: " + doc.error().message);
     return std::nullopt;
 }
 
