@@ -16,9 +16,9 @@
 namespace sinkhole {
 namespace {
 
-// Finer than any trigger box is deep (the shipped line is 1 m): a track through the box has a sample in it.
-constexpr float kStep = 0.1f;
-constexpr int kMaxSteps = 200000; // 20 km at that step; a longer road is sampled more coarsely
+// Samples along the road, at half the box's smaller side apart, so that a road through the box has one
+// in it; at most this many (a road longer than that is sampled more coarsely).
+constexpr int kMaxSteps = 200000;
 
 struct Road {
     int runnerNode = -1;
@@ -59,8 +59,10 @@ bool ReadRoad(const Plan& scene, int runnerNode, const ComponentPlan& movement, 
 // through it; `atEnd` when the nearest place is the road's end.
 float Miss(const Road& road, const Mat4& toLine, Vec3 center, Vec3 size, bool& atEnd) {
     const float length = road.curve.length();
-    // A counted loop: on a very long road a step of 0.1 m would not move a float distance at all.
-    const int steps = std::clamp(static_cast<int>(std::ceil(length / kStep)), 1, kMaxSteps);
+    // A counted loop: on a very long road a small step would not move a float distance at all.
+    const float step = std::max(std::min(size.x, size.z) / 2, 0.01f);
+    const int steps =
+        static_cast<int>(std::clamp(std::ceil(length / step), 1.0f, static_cast<float>(kMaxSteps)));
     float nearest = std::numeric_limits<float>::infinity();
     for (int i = 0; i <= steps; ++i) {
         const float d = i == steps ? length : length * static_cast<float>(i) / static_cast<float>(steps);
