@@ -147,16 +147,16 @@ std::optional<std::string> Render(const nlohmann::json& r, double seconds, int r
 
 } // namespace
 
-std::optional<std::string> Synthesize(const nlohmann::json& recipe, float seconds, int sampleRate,
-                                      std::vector<float>& out) {
+Result<Done> Synthesize(const nlohmann::json& recipe, float seconds, int sampleRate,
+                        std::vector<float>& out) {
     out.assign(static_cast<size_t>(std::max(0.0f, seconds) * static_cast<float>(sampleRate)), 0.0f);
     if (auto e = Render(recipe, seconds, sampleRate, out)) {
         out.clear();
-        return e;
+        return Fail(std::move(*e));
     }
     for (float& s : out)
         s = std::clamp(s, -1.0f, 1.0f);
-    return std::nullopt;
+    return Done{};
 }
 
 } // namespace sinkhole

@@ -509,18 +509,17 @@ void WriteFieldValue(Component& target, const FieldInfo& field, const FieldValue
         WriteElement(field.listAt(address, i), field, value.elements[i], refs);
 }
 
-std::optional<std::string> SetFieldFromJson(Component& target, const FieldInfo& field,
-                                            const nlohmann::json& value) {
+Result<Done> SetFieldFromJson(Component& target, const FieldInfo& field, const nlohmann::json& value) {
     if (HoldsReference(field))
-        return std::string("a field that holds no references (") + field.name + " holds " +
-               FieldKindName(field.kind) + ")";
+        return Fail(std::string("a field that holds no references (") + field.name + " holds " +
+                    FieldKindName(field.kind) + ")");
     std::vector<ContentProblem> problems;
     ProblemSink sink("", problems);
     static const TypeRegistry kNoTypes;
     auto parsed = ParseFieldValue(field, value, kNoTypes, sink, field.name);
-    if (!parsed) return problems.empty() ? std::string("a valid value") : problems.front().message;
+    if (!parsed) return Fail(problems.empty() ? std::string("a valid value") : problems.front().message);
     WriteFieldValue(target, field, *parsed, nullptr);
-    return std::nullopt;
+    return Done{};
 }
 
 } // namespace sinkhole
