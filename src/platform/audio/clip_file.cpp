@@ -71,21 +71,21 @@ void AddSoundClipRule(TypeRegistry& registry, const Audio& audio, const std::str
 }
 
 CustomParser SoundClipParser() {
-    return [](void* field, const nlohmann::json& v) -> std::optional<std::string> {
+    return [](void* field, const nlohmann::json& v) -> Result<Done> {
         auto& clip = *static_cast<SoundClip*>(field);
         if (v.is_null())
             clip.name.clear();
         else if (v.is_string())
             clip.name = v.get<std::string>();
         else
-            return "a clip name (string) or null";
-        return std::nullopt;
+            return Fail("a clip name (string) or null");
+        return Done{};
     };
 }
 
 CustomParser SoundClipListParser() {
-    return [](void* field, const nlohmann::json& v) -> std::optional<std::string> {
-        if (!v.is_array()) return "an array of clip names";
+    return [](void* field, const nlohmann::json& v) -> Result<Done> {
+        if (!v.is_array()) return Fail("an array of clip names");
         std::vector<SoundClip> out;
         for (const auto& e : v) {
             if (e.is_null())
@@ -93,10 +93,10 @@ CustomParser SoundClipListParser() {
             else if (e.is_string())
                 out.push_back({e.get<std::string>()});
             else
-                return "an array of clip names (strings or null)";
+                return Fail("an array of clip names (strings or null)");
         }
         *static_cast<std::vector<SoundClip>*>(field) = std::move(out);
-        return std::nullopt;
+        return Done{};
     };
 }
 

@@ -49,9 +49,9 @@ enum class FieldKind {
 };
 const char* FieldKindName(FieldKind k);
 
-/// Parses a scene value into a field of a custom type; returns the expectation on failure. On success
-/// it writes the whole field, so the result does not depend on what the field held before.
-using CustomParser = std::function<std::optional<std::string>(void* field, const nlohmann::json& value)>;
+/// Parses a scene value into a field of a custom type; fails with the expectation. On success it
+/// writes the whole field, so the result does not depend on what the field held before.
+using CustomParser = std::function<Result<Done>(void* field, const nlohmann::json& value)>;
 
 struct FieldInfo {
     std::string name;
@@ -193,16 +193,16 @@ public:
         std::string expects;
         for (size_t k = 0; k < names.size(); ++k)
             expects += (k == 0 ? "\"" : k + 1 == names.size() ? " or \"" : ", \"") + names[k].first + "\"";
-        return CustomField(std::move(name), member, expects,
-                           [names = std::move(names),
-                            expects](void* field, const nlohmann::json& v) -> std::optional<std::string> {
-                               for (const auto& [text, value] : names)
-                                   if (v == text) {
-                                       *static_cast<E*>(field) = value;
-                                       return std::nullopt;
-                                   }
-                               return expects;
-                           });
+        return CustomField(
+            std::move(name), member, expects,
+            [names = std::move(names), expects](void* field, const nlohmann::json& v) -> Result<Done> {
+                for (const auto& [text, value] : names)
+                    if (v == text) {
+                        *static_cast<E*>(field) = value;
+                        return Done{};
+                    }
+                return Fail(expects);
+            });
     }
     template <class F>
     TypeBuilder& CustomField(std::string name, F T::*member, std::string expects, CustomParser parse) {

@@ -43,8 +43,8 @@ std::optional<Color> ParseColor(const nlohmann::json& v) {
     return std::nullopt;
 }
 
-std::optional<std::string> ParseMaterials(void* field, const nlohmann::json& v) {
-    if (!v.is_array()) return kExpectMaterials;
+Result<Done> ParseMaterials(void* field, const nlohmann::json& v) {
+    if (!v.is_array()) return Fail(kExpectMaterials);
     std::vector<MaterialSlot> out;
     for (const auto& m : v) {
         MaterialSlot slot;
@@ -54,16 +54,16 @@ std::optional<std::string> ParseMaterials(void* field, const nlohmann::json& v) 
             slot.name = m["name"].get<std::string>();
             if (m.contains("color")) {
                 slot.color = ParseColor(m["color"]);
-                if (!slot.color) return kExpectMaterials;
+                if (!slot.color) return Fail(kExpectMaterials);
             }
         } else {
-            return kExpectMaterials;
+            return Fail(kExpectMaterials);
         }
-        if (slot.name.empty()) return kExpectMaterials;
+        if (slot.name.empty()) return Fail(kExpectMaterials);
         out.push_back(std::move(slot));
     }
     *static_cast<std::vector<MaterialSlot>*>(field) = std::move(out);
-    return std::nullopt;
+    return Done{};
 }
 } // namespace
 

@@ -365,8 +365,8 @@ private:
 
     std::optional<FieldValue::Element> ParseCustom(const json& v, const std::string& place) {
         std::shared_ptr<void> parsed = field_.makeValue();
-        if (auto err = field_.parse(parsed.get(), v)) {
-            sink_.Add(place, "expected " + *err);
+        if (const Result<Done> read = field_.parse(parsed.get(), v); !read) {
+            sink_.Add(place, "expected " + read.error());
             return std::nullopt;
         }
         return CustomValue{std::move(parsed)};
