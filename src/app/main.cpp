@@ -90,9 +90,9 @@ struct CommandLine {
             ->add_option("--rough-seeds", roughSeeds,
                          "with --levels-table: the rough autopilot plays every level with seeds 1 to N "
                          "(default 20)")
-            ->check(CLI::NonNegativeNumber);
+            ->check(WholeNumberAtLeast(0));
         bench->add_option("--rounds", benchOptions.rounds, "rounds of every level (default 5)")
-            ->check(CLI::PositiveNumber);
+            ->check(WholeNumberAtLeast(1));
 #ifndef SINKHOLE_HEADLESS_ONLY
         map = app.add_subcommand("map", "a top-down picture of a whole level");
         map->add_option("--out", mapOut, "the PNG file to write")->required();
@@ -106,7 +106,7 @@ struct CommandLine {
         settle
             ->add_option("--seconds", settleOptions.seconds,
                          "game seconds a scene is stepped at most (default 20)")
-            ->check(CLI::PositiveNumber);
+            ->check(PositiveSeconds());
         app.add_subcommand("store",
                            "store list|get KEY|set KEY int|float|string VALUE|delete KEY [--data-dir DIR]");
     }

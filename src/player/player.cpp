@@ -5,6 +5,7 @@
 #include "player/camera_follow.h"
 #include "player/cine_machine_lock_camera.h"
 #include "player/depth_cam.h"
+#include "player/finish_reach.h"
 #include "player/player_movement.h"
 #include "player/player_scaler.h"
 #include "player/road_progress.h"
@@ -20,6 +21,7 @@ void RegisterPlayerTypes(TypeRegistry& registry) {
     registry.Add<DepthCam>();
     registry.Add<RoadProgress>();
     registry.Add<ApproachCall>();
+    registry.AddSceneRule(CheckFinishReach);
 }
 
 } // namespace sinkhole

@@ -24,6 +24,7 @@ using Json = nlohmann::ordered_json;
 constexpr unsigned kSeed = 20240611;
 constexpr int kShards = 16;
 constexpr int kCasesPerShard = 15;
+constexpr int kBeyondFloatCasesPerShard = 10;
 
 struct Original {
     std::string relative;
@@ -215,8 +216,7 @@ TEST_P(ContentFuzz, EveryMutationIsCheckedAndLoadedWithLocatedErrorsOnly) {
         } else {
             const Original& f = files[static_cast<size_t>(m.Pick(static_cast<int>(files.size())))];
             std::string text;
-            JsonError error;
-            auto doc = ParseOrderedJson(f.text, error, /*comments=*/true);
+            auto doc = ParseOrderedJson(f.text, /*comments=*/true);
             if (doc && m.Pick(4) != 0) {
                 for (int k = 1 + m.Pick(3); k > 0; --k)
                     m.Damage(*doc);
@@ -236,6 +236,38 @@ TEST_P(ContentFuzz, EveryMutationIsCheckedAndLoadedWithLocatedErrorsOnly) {
     }
     for (const std::string& u : unlocated)
         ADD_FAILURE() << "an error without a file and place: " << u;
+}
+
+// Every number of the shipped content is kept as a float or an integer, so one moved beyond what a
+// float holds is refused by `check`, located in the file it was put in.
+TEST_P(ContentFuzz, EveryNumberBeyondFloatRangeIsRefusedWhereItStands) {
+    const std::vector<Original>& files = ShippedFiles();
+    TypeRegistry types;
+    RegisterAllTypes(types);
+    Mutator m(kSeed * 3 + static_cast<unsigned>(GetParam()));
+    for (int c = 0; c < kBeyondFloatCasesPerShard; ++c) {
+        const Original& f = files[static_cast<size_t>(m.Pick(static_cast<int>(files.size())))];
+        auto doc = ParseOrderedJson(f.text, /*comments=*/true);
+        ASSERT_TRUE(doc) << f.relative;
+        std::vector<Json*> values, numbers;
+        Collect(*doc, values);
+        for (Json* v : values)
+            if (v->is_number()) numbers.push_back(v);
+        if (numbers.empty()) continue;
+        const double beyond[] = {3.5e38, -3.5e38, 1e39, -1e39, 1e300};
+        Json& number = *numbers[static_cast<size_t>(m.Pick(static_cast<int>(numbers.size())))];
+        const Json was = number;
+        number = beyond[m.Pick(5)];
+        test::TempFolder tmp("sinkhole-fuzz");
+        for (const Original& o : files)
+            tmp.Write("levels/" + o.relative, &o == &f ? doc->dump() : o.text);
+        const std::vector<ContentProblem> problems = CheckContent(tmp / "levels", types);
+        const bool located = std::any_of(problems.begin(), problems.end(), [&](const ContentProblem& p) {
+            return p.file == f.relative && !p.place.empty();
+        });
+        EXPECT_TRUE(located) << f.relative << ": " << was.dump() << " made " << number.dump()
+                             << " passes check";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, ContentFuzz, ::testing::Range(0, kShards));

@@ -174,6 +174,10 @@ TEST(BadOptions, EachExitsTwoWithOneClearLine) {
         {{"run", "--autopilot="}, "--autopilot"},
         {{"run", "--autopilot=careless"}, "expected collect, avoid or rough"},
         {{"bench", "--seconds", "-1"}, "--seconds"},
+        {{"bench", "--rounds", "0"}, "--rounds: expected a whole number of at least 1, got '0' (see"},
+        {{"bench", "--levels-table", "--rough-seeds", "-1"},
+         "expected a whole number of at least 0, got '-1'"},
+        {{"settle", "--seconds", "0"}, "--seconds: expected a finite positive number of seconds, got '0'"},
         {{"run", "--data-dir", data, "--until", "scene=999"}, "scene=999"},
         {{"shot", "--out", (tmp / "big.png").string(), "--size", "16384x16384"}, "at most 8192x8192"},
     };

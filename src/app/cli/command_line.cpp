@@ -37,6 +37,36 @@ void AddRunOptions(CLI::App& app, RawRunOptions& raw) {
     app.add_flag("--watch", raw.watch, "play: reload the level when a content file changes");
 }
 
+CLI::Validator WholeNumberAtLeast(int least) {
+    return CLI::Validator(
+        [least](std::string& text) -> std::string {
+            long long n = 0;
+            const char* end = text.data() + text.size();
+            const auto [stop, ec] = std::from_chars(text.data(), end, n);
+            if (ec == std::errc() && stop == end && n >= least && n <= std::numeric_limits<int>::max())
+                return "";
+            std::string why =
+                "expected a whole number of at least " + std::to_string(least) + ", got '" + text + "'";
+            const bool whole = stop == end && text.front() != '-';
+            if (whole && (ec == std::errc::result_out_of_range || n > std::numeric_limits<int>::max()))
+                why += " (too large)";
+            return why;
+        },
+        "at least " + std::to_string(least), "WholeNumberAtLeast");
+}
+
+CLI::Validator PositiveSeconds() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            double s = 0;
+            const char* end = text.data() + text.size();
+            const auto [stop, ec] = std::from_chars(text.data(), end, s);
+            if (ec == std::errc() && stop == end && s > 0 && std::isfinite(s)) return "";
+            return "expected a finite positive number of seconds, got '" + text + "'";
+        },
+        "above 0", "PositiveSeconds");
+}
+
 namespace {
 
 // A file read whole before the run starts: a folder, a device or a pipe is refused (`/dev/zero` would

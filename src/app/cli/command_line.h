@@ -29,6 +29,10 @@ void AddRunOptions(CLI::App& app, RawRunOptions& raw);
 /// Checks and converts what CLI11 collected for `command` (run, shot or play); a bad value fails with
 /// one line.
 Result<RunOptions> Convert(const RawRunOptions& raw, std::string_view command);
+/// Checks of single options whose messages say the range as a person would ("at least 1"); CLI11's own
+/// range checks print the limits of a double.
+CLI::Validator WholeNumberAtLeast(int least);
+CLI::Validator PositiveSeconds();
 /// `sinkhole store ...` from the whole argument list (argv[1] is "store").
 int StoreCommand(int argc, char** argv);
 

@@ -1,8 +1,10 @@
 #include <map>
 #include <memory>
+#include <set>
 
 #include "platform/anim/anim.h"
 #include "platform/anim/library.h"
+#include "platform/core/format.h"
 #include "platform/core/reflect.h"
 #include "platform/core/world.h"
 
@@ -83,6 +85,26 @@ void RegisterAnimTypes(TypeRegistry& registry) {
             const auto& loaded = library->GetController(path);
             if (loaded) return Done{};
             return Fail(DependentProblem("", "", loaded.error()));
+        });
+    // An animator calls its clips' events on its own object.
+    registry.AddObjectCalls(
+        kControllerRule,
+        [libraries](const std::string& root, const std::string& path) -> std::vector<ObjectCall> {
+            auto& library = (*libraries)[root];
+            if (!library) library = std::make_unique<anim_detail::Library>(root);
+            const auto& loaded = library->GetController(path);
+            std::vector<ObjectCall> calls;
+            if (!loaded) return calls;
+            const anim_detail::Controller& controller = **loaded;
+            std::set<const anim_detail::Clip*> seen;
+            for (const anim_detail::State& state : controller.states) {
+                if (!state.clip || !seen.insert(state.clip.get()).second) continue;
+                for (const anim_detail::ClipEvent& e : state.clip->events)
+                    calls.push_back({e.method, e.argument,
+                                     state.clip->file + " (played by " + controller.file + ") at " +
+                                         FloatToText(e.time) + " s"});
+            }
+            return calls;
         });
 }
 

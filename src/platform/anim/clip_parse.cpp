@@ -5,6 +5,7 @@
 
 #include "platform/anim/anim_parse.h"
 #include "platform/anim/parse_util.h"
+#include "platform/core/json_number.h"
 #include "platform/core/near_name.h"
 
 namespace sinkhole::anim_detail {
@@ -43,8 +44,9 @@ const char* ValueExpectation(Channel c) {
 bool ReadVec3(const nlohmann::json& v, Vec3& out) {
     if (!v.is_array() || v.size() != 3) return false;
     for (int i = 0; i < 3; ++i) {
-        if (!v[i].is_number() || !std::isfinite(v[i].get<double>())) return false;
-        out[i] = v[i].get<float>();
+        const std::optional<float> f = FloatFrom(v[i]);
+        if (!f) return false;
+        out[i] = *f;
     }
     return true;
 }
@@ -56,8 +58,10 @@ bool ReadKeyValue(Channel c, const nlohmann::json& v, Vec4& out) {
         return true;
     }
     Vec3 e;
-    if (c == Channel::Scale && v.is_number() && std::isfinite(v.get<double>())) {
-        e = Vec3(v.get<float>());
+    if (c == Channel::Scale && v.is_number()) {
+        const std::optional<float> f = FloatFrom(v);
+        if (!f) return false;
+        e = Vec3(*f);
     } else if (!ReadVec3(v, e)) {
         return false;
     }
@@ -125,17 +129,18 @@ void ReadKey(const nlohmann::json& key, const std::string& place, Channel channe
                             ValueExpectation(channel));
         return;
     }
-    const double time = key[0].get<double>();
-    if (!std::isfinite(time) || time < 0) {
-        sink.Add(place, "bad key time " + key[0].dump() + "; expected seconds from 0 up");
+    const std::optional<float> stored = FloatFrom(key[0]);
+    if (!stored || *stored < 0) {
+        sink.Add(place, "bad key time " + key[0].dump() + "; expected seconds from 0 to 3.4e38");
         return;
     }
-    if (!out.times.empty() && static_cast<float>(time) <= out.times.back()) {
+    const float time = *stored;
+    if (!out.times.empty() && time <= out.times.back()) {
         sink.Add(place, "bad key time " + key[0].dump() + "; key times must increase (the key before is at " +
                             nlohmann::json(out.times.back()).dump() + ")");
         return;
     }
-    if (static_cast<float>(time) > length) { // compared as stored: 0.7 is 0.69999999 as a float
+    if (time > length) { // compared as stored: 0.7 is 0.69999999 as a float
         sink.Add(place,
                  "bad key time " + key[0].dump() + "; the clip ends at " + nlohmann::json(length).dump());
         return;
@@ -148,7 +153,7 @@ void ReadKey(const nlohmann::json& key, const std::string& place, Channel channe
     // Keep each rotation on the side of the one before, so the pair turns the short way.
     if (channel == Channel::Rotation && !out.values.empty() && glm::dot(out.values.back(), value) < 0)
         value = -value;
-    out.times.push_back(static_cast<float>(time));
+    out.times.push_back(time);
     out.values.push_back(value);
 }
 
@@ -212,11 +217,12 @@ void ParseEvent(const nlohmann::json& entry, const std::string& place, float len
     if (!CheckKeys(entry, {"time", "method", "argument"}, place, sink)) return;
     ClipEvent e;
     auto t = entry.find("time");
-    if (t == entry.end() || !t->is_number() || !std::isfinite(t->get<double>()) || t->get<double>() < 0) {
-        sink.Add(Join(place, "time"), "expected the event's time in seconds, from 0 up");
+    const std::optional<float> time = t == entry.end() ? std::nullopt : FloatFrom(*t);
+    if (!time || *time < 0) {
+        sink.Add(Join(place, "time"), "expected the event's time in seconds, from 0 to 3.4e38");
         return;
     }
-    e.time = t->get<float>();
+    e.time = *time;
     if (e.time > length) {
         sink.Add(Join(place, "time"),
                  "the event lies beyond the clip's end at " + nlohmann::json(length).dump());
@@ -233,12 +239,13 @@ void ParseEvent(const nlohmann::json& entry, const std::string& place, float len
             e.argument = a->get<bool>();
         else if (a->is_number_integer() && a->get<int64_t>() == a->get<int>())
             e.argument = a->get<int>();
-        else if (a->is_number() && std::isfinite(a->get<double>()))
-            e.argument = a->get<float>();
+        else if (const std::optional<float> f = FloatFrom(*a))
+            e.argument = *f;
         else if (a->is_string())
             e.argument = a->get<std::string>();
         else if (!a->is_null())
-            sink.Add(Join(place, "argument"), "expected a bool, an int, a float or a string");
+            sink.Add(Join(place, "argument"),
+                     "expected a bool, an int, a float (-3.4e38 to 3.4e38) or a string");
     }
     clip.events.push_back(std::move(e));
 }
@@ -251,11 +258,11 @@ std::shared_ptr<Clip> ParseClip(const nlohmann::json& doc, ProblemSink& sink) {
     clip->file = sink.file();
     if (!CheckKeys(doc, {"length", "loop", "tracks", "events"}, "", sink)) return nullptr;
     float length = -1;
-    ReadNumber(doc, "length", length, "", sink);
+    const bool lengthRead = ReadNumber(doc, "length", length, "", sink);
     ReadBool(doc, "loop", clip->loop, "", sink);
     const bool given = doc.contains("length");
     const bool wellGiven = given && length >= kMinLength;
-    if (given && doc["length"].is_number() && !wellGiven)
+    if (given && lengthRead && !wellGiven)
         sink.Add("length", "expected the clip's length in seconds, at least 0.001");
     // Keys and events are checked against the given length; without one the clip ends at the last.
     const float limit = wellGiven ? length : INFINITY;

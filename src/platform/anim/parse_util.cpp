@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/anim/anim_parse.h"
+#include "platform/core/json_number.h"
 #include "platform/core/json_read.h"
 #include "platform/core/near_name.h"
 
@@ -55,11 +56,13 @@ bool ReadNumber(const nlohmann::json& object, const char* key, float& out, const
                 ProblemSink& sink) {
     auto it = object.find(key);
     if (it == object.end()) return true;
-    if (!it->is_number() || !std::isfinite(it->get<double>())) {
-        sink.Add(Join(place, key), "expected a number");
+    const std::optional<float> f = FloatFrom(*it);
+    if (!f) {
+        sink.Add(Join(place, key), std::string("expected a number from ") + kFloatRange +
+                                       (it->is_number() ? ", got " + it->dump() : std::string()));
         return false;
     }
-    out = it->get<float>();
+    out = *f;
     return true;
 }
 
@@ -109,9 +112,9 @@ std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& file, Pr
     std::ostringstream text;
     text << in.rdbuf();
     // Comments are allowed as in every content file, so that what `sinkhole check` reads loads too.
-    JsonError error;
-    if (auto doc = ParseJson(text.str(), error, /*comments=*/true)) return doc;
-    sink.Add(error.place, "not valid JSON (" + error.message + ")");
+    auto doc = ParseJson(text.str(), /*comments=*/true);
+    if (doc) return std::move(doc).value();
+    sink.Add(doc.error().place, "not valid JSON (" + doc.error().message + ")");
     return std::nullopt;
 }
 

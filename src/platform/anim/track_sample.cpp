@@ -11,7 +11,9 @@ Vec4 Track::Sample(float t) const {
 }
 
 Vec4 Track::Sample(float t, uint32_t& segment) const {
-    if (t <= times.front()) return values.front();
+    // Written so that a time that is not a number lands on the first key: past these two tests the
+    // time lies strictly inside the keys, so the segment found below is always within them.
+    if (!(t > times.front())) return values.front();
     if (t >= times.back()) return values.back();
     // The segment [i - 1, i] holds t: i is the first key after t. The keys strictly increase, so the
     // segment that holds t is the one the search would find.

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/audio/audio.h"
+#include "platform/core/json_number.h"
 #include "platform/core/json_read.h"
 #include "platform/core/near_name.h"
 
@@ -17,9 +18,9 @@ std::string Problem(const std::string& file, const std::string& place, const std
 } // namespace
 
 Result<Done> LoadClips(Audio& audio, std::string_view text, const std::string& file) {
-    JsonError error;
-    std::optional<nlohmann::json> parsed = ParseJson(text, error);
-    if (!parsed) return Fail(Problem(file, error.place, "expected JSON text: " + error.message));
+    const Result<nlohmann::json, JsonError> parsed = ParseJson(text);
+    if (!parsed)
+        return Fail(Problem(file, parsed.error().place, "expected JSON text: " + parsed.error().message));
     const nlohmann::json& doc = *parsed;
     if (!doc.is_object() || !doc.contains("clips") || !doc.at("clips").is_array())
         return Fail(Problem(file, "/", "expected an object with an array \"clips\""));
@@ -30,11 +31,12 @@ Result<Done> LoadClips(Audio& audio, std::string_view text, const std::string& f
         if (!c.is_object()) return Fail(Problem(file, place, "expected a clip object"));
         if (!c.contains("name") || !c["name"].is_string() || c["name"].get<std::string>().empty())
             return Fail(Problem(file, place + "/name", "expected a non-empty string"));
-        if (!c.contains("length") || !c["length"].is_number() || c["length"].get<double>() < 0)
-            return Fail(Problem(file, place + "/length", "expected a number of seconds, 0 or more"));
+        const std::optional<float> length = c.contains("length") ? FloatFrom(c["length"]) : std::nullopt;
+        if (!length || *length < 0)
+            return Fail(Problem(file, place + "/length", "expected a number of seconds, from 0 to 3.4e38"));
         AudioClip clip;
         clip.name = c["name"].get<std::string>();
-        clip.length = c["length"].get<float>();
+        clip.length = *length;
         if (c.contains("recipe")) {
             if (!c["recipe"].is_object()) return Fail(Problem(file, place + "/recipe", "expected an object"));
             clip.recipe = std::make_shared<const nlohmann::json>(c["recipe"]);
@@ -69,21 +71,21 @@ void AddSoundClipRule(TypeRegistry& registry, const Audio& audio, const std::str
 }
 
 CustomParser SoundClipParser() {
-    return [](void* field, const nlohmann::json& v) -> std::optional<std::string> {
+    return [](void* field, const nlohmann::json& v) -> Result<Done> {
         auto& clip = *static_cast<SoundClip*>(field);
         if (v.is_null())
             clip.name.clear();
         else if (v.is_string())
             clip.name = v.get<std::string>();
         else
-            return "a clip name (string) or null";
-        return std::nullopt;
+            return Fail("a clip name (string) or null");
+        return Done{};
     };
 }
 
 CustomParser SoundClipListParser() {
-    return [](void* field, const nlohmann::json& v) -> std::optional<std::string> {
-        if (!v.is_array()) return "an array of clip names";
+    return [](void* field, const nlohmann::json& v) -> Result<Done> {
+        if (!v.is_array()) return Fail("an array of clip names");
         std::vector<SoundClip> out;
         for (const auto& e : v) {
             if (e.is_null())
@@ -91,10 +93,10 @@ CustomParser SoundClipListParser() {
             else if (e.is_string())
                 out.push_back({e.get<std::string>()});
             else
-                return "an array of clip names (strings or null)";
+                return Fail("an array of clip names (strings or null)");
         }
         *static_cast<std::vector<SoundClip>*>(field) = std::move(out);
-        return std::nullopt;
+        return Done{};
     };
 }
 

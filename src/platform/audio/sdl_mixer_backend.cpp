@@ -74,8 +74,8 @@ std::vector<std::string> SdlMixerBackend::Prepare(const Audio& audio) {
         chunks_.push_back(nullptr);
         samples_.emplace_back();
         if (!clip || !clip->recipe || !clip->recipe->is_object()) continue;
-        if (auto e = Synthesize(*clip->recipe, clip->length, kRate, mono)) {
-            problems.push_back("clip '" + clip->name + "': " + *e);
+        if (const Result<Done> made = Synthesize(*clip->recipe, clip->length, kRate, mono); !made) {
+            problems.push_back("clip '" + clip->name + "': " + made.error());
             continue;
         }
         std::vector<int16_t>& pcm = samples_.back();

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <numbers>
 
+#include "platform/core/format.h"
+
 namespace sinkhole {
 
 namespace {
@@ -26,8 +28,9 @@ std::optional<std::string> Number(const nlohmann::json& r, const char* key, doub
     if (!r.contains(key)) return std::nullopt;
     const auto& v = r[key];
     if (!v.is_number() || v.get<double>() < lo || v.get<double>() > hi)
-        return std::string("recipe key '") + key + "': expected a number from " + std::to_string(lo) +
-               " to " + std::to_string(hi);
+        return std::string("recipe key '") + key + "': expected a number from " +
+               FloatToText(static_cast<float>(lo)) + " to " + FloatToText(static_cast<float>(hi)) + ", got " +
+               v.dump();
     out = v.get<double>();
     return std::nullopt;
 }
@@ -144,16 +147,16 @@ std::optional<std::string> Render(const nlohmann::json& r, double seconds, int r
 
 } // namespace
 
-std::optional<std::string> Synthesize(const nlohmann::json& recipe, float seconds, int sampleRate,
-                                      std::vector<float>& out) {
+Result<Done> Synthesize(const nlohmann::json& recipe, float seconds, int sampleRate,
+                        std::vector<float>& out) {
     out.assign(static_cast<size_t>(std::max(0.0f, seconds) * static_cast<float>(sampleRate)), 0.0f);
     if (auto e = Render(recipe, seconds, sampleRate, out)) {
         out.clear();
-        return e;
+        return Fail(std::move(*e));
     }
     for (float& s : out)
         s = std::clamp(s, -1.0f, 1.0f);
-    return std::nullopt;
+    return Done{};
 }
 
 } // namespace sinkhole

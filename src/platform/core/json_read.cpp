@@ -118,7 +118,7 @@ private:
     String key_;
 };
 
-template <class J> std::optional<J> Parse(std::string_view text, JsonError& error, bool comments) {
+template <class J> Result<J, JsonError> Parse(std::string_view text, bool comments) {
     Builder<J> b;
     bool ok = false;
     try {
@@ -130,12 +130,13 @@ template <class J> std::optional<J> Parse(std::string_view text, JsonError& erro
     }
     if (ok && !b.failed) return std::move(b.root);
 
+    JsonError error;
     if (b.tooDeep) {
         error.place = PlaceOfOffset(text, TooDeepAt(text, comments));
         error.message = error.summary = "nested deeper than " + std::to_string(kMaxJsonDepth) +
                                         " arrays and objects; expected at most " +
                                         std::to_string(kMaxJsonDepth) + " levels";
-        return std::nullopt;
+        return Fail(std::move(error));
     }
     // "[json.exception.parse_error.101] parse error at line 4, column 14: why" for syntax errors.
     std::string why = b.errorText;
@@ -153,18 +154,17 @@ template <class J> std::optional<J> Parse(std::string_view text, JsonError& erro
         error.message = why;
         error.summary = "malformed JSON";
     }
-    return std::nullopt;
+    return Fail(std::move(error));
 }
 
 } // namespace
 
-std::optional<nlohmann::json> ParseJson(std::string_view text, JsonError& error, bool comments) {
-    return Parse<nlohmann::json>(text, error, comments);
+Result<nlohmann::json, JsonError> ParseJson(std::string_view text, bool comments) {
+    return Parse<nlohmann::json>(text, comments);
 }
 
-std::optional<nlohmann::ordered_json> ParseOrderedJson(std::string_view text, JsonError& error,
-                                                       bool comments) {
-    return Parse<nlohmann::ordered_json>(text, error, comments);
+Result<nlohmann::ordered_json, JsonError> ParseOrderedJson(std::string_view text, bool comments) {
+    return Parse<nlohmann::ordered_json>(text, comments);
 }
 
 } // namespace sinkhole

@@ -3,9 +3,10 @@
 /// library — a syntax error, a number too large for a double, nesting deeper than `kMaxJsonDepth` —
 /// comes back as a place (`line L, column C`) and what was expected there, never as an exception.
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/core/result.h"
 
 namespace sinkhole {
 
@@ -20,9 +21,8 @@ struct JsonError {
     std::string summary; ///< the same without quoting the text (for files that hold secrets)
 };
 
-/// Parses `text`; `comments` allows `//` and `/* */` comments. Nothing on success.
-std::optional<nlohmann::json> ParseJson(std::string_view text, JsonError& error, bool comments = false);
-std::optional<nlohmann::ordered_json> ParseOrderedJson(std::string_view text, JsonError& error,
-                                                       bool comments = false);
+/// Parses `text`; `comments` allows `//` and `/* */` comments.
+Result<nlohmann::json, JsonError> ParseJson(std::string_view text, bool comments = false);
+Result<nlohmann::ordered_json, JsonError> ParseOrderedJson(std::string_view text, bool comments = false);
 
 } // namespace sinkhole

@@ -26,6 +26,7 @@ namespace sinkhole {
 
 class Component;
 class GameObject;
+struct Plan;
 class Transform;
 struct Binding;
 struct TypeInfo;
@@ -48,9 +49,9 @@ enum class FieldKind {
 };
 const char* FieldKindName(FieldKind k);
 
-/// Parses a scene value into a field of a custom type; returns the expectation on failure. On success
-/// it writes the whole field, so the result does not depend on what the field held before.
-using CustomParser = std::function<std::optional<std::string>(void* field, const nlohmann::json& value)>;
+/// Parses a scene value into a field of a custom type; fails with the expectation. On success it
+/// writes the whole field, so the result does not depend on what the field held before.
+using CustomParser = std::function<Result<Done>(void* field, const nlohmann::json& value)>;
 
 struct FieldInfo {
     std::string name;
@@ -192,16 +193,16 @@ public:
         std::string expects;
         for (size_t k = 0; k < names.size(); ++k)
             expects += (k == 0 ? "\"" : k + 1 == names.size() ? " or \"" : ", \"") + names[k].first + "\"";
-        return CustomField(std::move(name), member, expects,
-                           [names = std::move(names),
-                            expects](void* field, const nlohmann::json& v) -> std::optional<std::string> {
-                               for (const auto& [text, value] : names)
-                                   if (v == text) {
-                                       *static_cast<E*>(field) = value;
-                                       return std::nullopt;
-                                   }
-                               return expects;
-                           });
+        return CustomField(
+            std::move(name), member, expects,
+            [names = std::move(names), expects](void* field, const nlohmann::json& v) -> Result<Done> {
+                for (const auto& [text, value] : names)
+                    if (v == text) {
+                        *static_cast<E*>(field) = value;
+                        return Done{};
+                    }
+                return Fail(expects);
+            });
     }
     template <class F>
     TypeBuilder& CustomField(std::string name, F T::*member, std::string expects, CustomParser parse) {
@@ -308,6 +309,23 @@ template <class T> const TypeInfo& TypeOf() {
 using NameRule =
     std::function<Result<Done, ContentProblem>(const std::string& contentRoot, const std::string& name)>;
 
+/// A call that a file named in a field makes on the object holding the field, as an animation clip's
+/// event calls a method of the object that plays it; `origin` says where the file makes it.
+struct ObjectCall {
+    std::string method;
+    Value argument;
+    std::string origin;
+};
+/// The calls the file `name` makes on its object; none when it makes none or does not load (its rule
+/// reports that).
+using ObjectCallsRule =
+    std::function<std::vector<ObjectCall>(const std::string& contentRoot, const std::string& name)>;
+
+/// A rule over a whole compiled scene, whose objects it reads as they would be built (with
+/// platform/scene/plan_read.h): for what spans objects, such as a runner's track reaching its finish
+/// line. It reports into `sink` (the scene's file); the loader and `sinkhole check` run the same rules.
+using SceneRule = std::function<void(const Plan& scene, ProblemSink& sink)>;
+
 /// Component types that scene files may name, and the rules that the names in their fields must pass.
 class TypeRegistry {
 public:
@@ -319,10 +337,19 @@ public:
     /// no one added is not checked (bare registries of tests).
     void AddRule(std::string rule, NameRule check);
     const NameRule* FindRule(std::string_view rule) const;
+    /// For fields marked with `rule`: the calls the files they name make on their object, which the
+    /// scene's objects must be able to take (replaces one of that name).
+    void AddObjectCalls(std::string rule, ObjectCallsRule calls);
+    const ObjectCallsRule* FindObjectCalls(std::string_view rule) const;
+    /// A rule every scene must pass once its own problems are none.
+    void AddSceneRule(SceneRule rule) { sceneRules_.push_back(std::move(rule)); }
+    const std::vector<SceneRule>& sceneRules() const { return sceneRules_; }
 
 private:
     std::unordered_map<std::string, const TypeInfo*> byName_;
     std::unordered_map<std::string, NameRule> rules_;
+    std::unordered_map<std::string, ObjectCallsRule> objectCalls_;
+    std::vector<SceneRule> sceneRules_;
 };
 
 } // namespace sinkhole

@@ -1,14 +1,15 @@
 // The scene declaration of ParticleEffect: shapes and bursts have parsers of their own.
 #include <nlohmann/json.hpp>
 
+#include "platform/core/json_number.h"
 #include "platform/fx/fx.h"
 
 namespace sinkhole {
 
 namespace {
-std::optional<std::string> ParseShape(void* field, const nlohmann::json& v) {
+Result<Done> ParseShape(void* field, const nlohmann::json& v) {
     static constexpr const char* kExpect = "\"point\", \"sphere\" or \"cone\"";
-    if (!v.is_string()) return kExpect;
+    if (!v.is_string()) return Fail(kExpect);
     const std::string s = v.get<std::string>();
     auto& shape = *static_cast<EmitShape*>(field);
     if (s == "point")
@@ -18,28 +19,29 @@ std::optional<std::string> ParseShape(void* field, const nlohmann::json& v) {
     else if (s == "cone")
         shape = EmitShape::Cone;
     else
-        return kExpect;
-    return std::nullopt;
+        return Fail(kExpect);
+    return Done{};
 }
 
-std::optional<std::string> ParseBursts(void* field, const nlohmann::json& v) {
+Result<Done> ParseBursts(void* field, const nlohmann::json& v) {
     static constexpr const char* kExpect =
-        "an array of bursts, each {\"time\": seconds (0 or more), \"count\": particles (0 or more)}";
-    if (!v.is_array()) return kExpect;
+        "an array of bursts, each {\"time\": seconds (0 to 3.4e38), \"count\": particles (0 or more)}";
+    if (!v.is_array()) return Fail(kExpect);
     std::vector<ParticleBurst> out;
     for (const auto& b : v) {
-        if (!b.is_object() || !b.contains("count") || !b["count"].is_number_integer()) return kExpect;
+        if (!b.is_object() || !b.contains("count") || !b["count"].is_number_integer()) return Fail(kExpect);
         ParticleBurst burst;
         burst.count = b["count"].get<int>();
         if (b.contains("time")) {
-            if (!b["time"].is_number()) return kExpect;
-            burst.time = b["time"].get<float>();
+            const std::optional<float> time = FloatFrom(b["time"]);
+            if (!time) return Fail(kExpect);
+            burst.time = *time;
         }
-        if (burst.count < 0 || burst.time < 0) return kExpect;
+        if (burst.count < 0 || burst.time < 0) return Fail(kExpect);
         out.push_back(burst);
     }
     *static_cast<std::vector<ParticleBurst>*>(field) = std::move(out);
-    return std::nullopt;
+    return Done{};
 }
 } // namespace
 

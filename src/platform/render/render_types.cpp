@@ -1,20 +1,23 @@
 // Scene declarations of the renderers; materials and colours have a parser of their own.
 #include <nlohmann/json.hpp>
 
+#include "platform/core/json_number.h"
 #include "platform/render/renderer.h"
 
 namespace sinkhole {
 
 namespace {
 constexpr const char* kExpectMaterials =
-    "an array of materials, each a name or {\"name\": NAME, \"color\": [r, g, b(, a)] or \"#rrggbb(aa)\"}";
+    "an array of materials, each a name or {\"name\": NAME, \"color\": [r, g, b(, a)] or \"#rrggbb(aa)\"} "
+    "(numbers from -3.4e38 to 3.4e38)";
 
 std::optional<Color> ParseColor(const nlohmann::json& v) {
     if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
         float c[4] = {1, 1, 1, 1};
         for (size_t i = 0; i < v.size(); ++i) {
-            if (!v[i].is_number()) return std::nullopt;
-            c[i] = v[i].get<float>();
+            const std::optional<float> f = FloatFrom(v[i]);
+            if (!f) return std::nullopt;
+            c[i] = *f;
         }
         return Color{c[0], c[1], c[2], c[3]};
     }
@@ -40,8 +43,8 @@ std::optional<Color> ParseColor(const nlohmann::json& v) {
     return std::nullopt;
 }
 
-std::optional<std::string> ParseMaterials(void* field, const nlohmann::json& v) {
-    if (!v.is_array()) return kExpectMaterials;
+Result<Done> ParseMaterials(void* field, const nlohmann::json& v) {
+    if (!v.is_array()) return Fail(kExpectMaterials);
     std::vector<MaterialSlot> out;
     for (const auto& m : v) {
         MaterialSlot slot;
@@ -51,16 +54,16 @@ std::optional<std::string> ParseMaterials(void* field, const nlohmann::json& v) 
             slot.name = m["name"].get<std::string>();
             if (m.contains("color")) {
                 slot.color = ParseColor(m["color"]);
-                if (!slot.color) return kExpectMaterials;
+                if (!slot.color) return Fail(kExpectMaterials);
             }
         } else {
-            return kExpectMaterials;
+            return Fail(kExpectMaterials);
         }
-        if (slot.name.empty()) return kExpectMaterials;
+        if (slot.name.empty()) return Fail(kExpectMaterials);
         out.push_back(std::move(slot));
     }
     *static_cast<std::vector<MaterialSlot>*>(field) = std::move(out);
-    return std::nullopt;
+    return Done{};
 }
 } // namespace
 

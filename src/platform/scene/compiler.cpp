@@ -6,6 +6,7 @@
 
 #include "platform/core/binding.h"
 #include "platform/core/component.h"
+#include "platform/core/json_number.h"
 #include "platform/core/near_name.h"
 #include "platform/scene/library.h"
 
@@ -483,9 +484,13 @@ private:
                 n.rotation = std::get<Quat>(r->elements.front());
         if (o.contains("scale")) {
             const ojson& s = o["scale"];
-            if (s.is_number())
-                n.scale = Vec3(s.get<float>());
-            else if (s.is_array()) {
+            if (s.is_number()) {
+                if (const std::optional<float> f = FloatFrom(s))
+                    n.scale = Vec3(*f);
+                else
+                    sink_.Add(place + ".scale",
+                              "expected a number from " + std::string(kFloatRange) + ", got " + s.dump());
+            } else if (s.is_array()) {
                 if (auto v = Vec3At(s, place + ".scale")) n.scale = *v;
             } else
                 sink_.Add(place + ".scale", "expected a number or an array of 3 numbers");
@@ -679,7 +684,15 @@ private:
                     r.resolved = true;
                 });
         out_.plan.Finalise();
-        if (isScene) CheckRequired();
+        if (isScene) {
+            CheckRequired();
+            CheckArgumentInstances();
+            CheckObjectCalls();
+            // On a scene with problems of its own a rule would only report what follows from them.
+            if (out_.problems.empty())
+                for (const SceneRule& rule : lib_.types().sceneRules())
+                    rule(out_.plan, sink_);
+        }
     }
 
     // Nodes come depth first, each after its parent, so one pass finds every depth.
@@ -799,6 +812,18 @@ private:
         }
     }
 
+    /// What is wrong with calling `type.m` with an argument of kind `given`, the way a call converts it.
+    static std::optional<std::string> ArgumentProblem(const TypeInfo& type, const MethodInfo& m,
+                                                      ValueKind given) {
+        const std::string what = type.name + "." + m.name;
+        if (m.arg == ValueKind::None && given != ValueKind::None)
+            return what + " takes no argument, got " + ValueKindName(given);
+        Value converted;
+        if (m.arg != ValueKind::None && !ConvertValue(SampleOf(given), m.arg, converted))
+            return what + " takes " + ValueKindName(m.arg) + ", got " + ValueKindName(given);
+        return std::nullopt;
+    }
+
     void CheckArgument(const BindingValue& b, const TypeInfo& type, const MethodInfo& m,
                        const std::string& targetPlace) {
         const std::string place = BindingPlace(targetPlace);
@@ -811,14 +836,64 @@ private:
         } else if (b.argumentInstance) {
             given = ReadableKind(b.argumentInstance->FindField(b.argumentField)->kind);
         }
-        const std::string what = type.name + "." + m.name;
-        if (m.arg == ValueKind::None && given != ValueKind::None)
-            return sink_.Add(place + (readsField ? ".argFrom" : ".arg"),
-                             what + " takes no argument, got " + ValueKindName(given));
-        Value converted;
-        if (m.arg != ValueKind::None && !ConvertValue(SampleOf(given), m.arg, converted))
-            sink_.Add(place + (readsField ? ".argFrom" : ".arg"),
-                      what + " takes " + ValueKindName(m.arg) + ", got " + ValueKindName(given));
+        if (auto problem = ArgumentProblem(type, m, given))
+            sink_.Add(place + (readsField ? ".argFrom" : ".arg"), *problem);
+    }
+
+    // A binding that reads its argument from the registered instance of a type finds none when no
+    // object of the scene carries that type. The scene still loads (the call fails when it is made),
+    // so this is a warning, which `check` reports with the problems.
+    void CheckArgumentInstances() {
+        for (NodePlan& n : nodes_)
+            for (ComponentPlan& c : n.components)
+                ForEachRef(c, [&](RefValue& r, const FieldSetting&, RefRole role, BindingValue* b) {
+                    if (role != RefRole::BindingTarget || !b->argumentInstance) return;
+                    const TypeInfo& wanted = *b->argumentInstance;
+                    const bool carried = std::any_of(nodes_.begin(), nodes_.end(), [&](const NodePlan& o) {
+                        return std::any_of(
+                            o.components.begin(), o.components.end(),
+                            [&](const ComponentPlan& k) { return lib_.Fits(wanted, *k.type); });
+                    });
+                    if (!carried)
+                        out_.warnings.push_back({out_.label, BindingPlace(r.place) + ".argFrom.instance",
+                                                 "no object of this scene has a " + wanted.name +
+                                                     " component, so none is registered "
+                                                     "when the binding calls; expected one in the scene"});
+                });
+    }
+
+    // The calls that files named in fields make on their object (the events of the clips an animator
+    // plays) must find a component of that object to take them, as a binding's call must. Warnings, as
+    // above: the scene loads, and the call fails when it is made.
+    void CheckObjectCalls() {
+        for (const NodePlan& n : nodes_)
+            for (const ComponentPlan& c : n.components)
+                for (const FieldSetting& s : c.fields) {
+                    const ObjectCallsRule* calls =
+                        s.field->rule.empty() ? nullptr : lib_.types().FindObjectCalls(s.field->rule);
+                    if (!calls) continue;
+                    for (const FieldValue::Element& e : s.value.elements)
+                        if (const auto* name = std::get_if<std::string>(&e); name && !name->empty())
+                            for (const ObjectCall& call : (*calls)(lib_.root().string(), *name))
+                                CheckObjectCall(n, call, c.place + "." + s.field->name);
+                }
+    }
+
+    void CheckObjectCall(const NodePlan& n, const ObjectCall& call, const std::string& place) {
+        bool any = false;
+        for (const ComponentPlan& k : n.components) {
+            const MethodInfo* m = k.type->FindMethod(call.method);
+            if (!m) continue;
+            any = true;
+            if (auto problem = ArgumentProblem(*k.type, *m, KindOf(call.argument)))
+                out_.warnings.push_back(
+                    {out_.label, place, call.origin + " calls '" + call.method + "': " + *problem});
+        }
+        if (!any)
+            out_.warnings.push_back({out_.label, place,
+                                     call.origin + " calls '" + call.method +
+                                         "', and no component on object '" + n.name +
+                                         "' declares a scene-callable method of that name"});
     }
 
     void CheckRequired() {

@@ -5,6 +5,7 @@
 
 #include "platform/core/binding.h"
 #include "platform/core/component.h"
+#include "platform/core/json_number.h"
 
 namespace sinkhole {
 namespace {
@@ -34,11 +35,36 @@ std::string Describe(const json& v) {
 }
 
 bool ReadFloat(const json& v, float& out) {
-    if (!v.is_number()) return false;
-    const double d = v.get<double>();
-    if (!std::isfinite(d)) return false;
-    out = static_cast<float>(d);
-    return true;
+    const std::optional<float> f = FloatFrom(v);
+    if (f) out = *f;
+    return f.has_value();
+}
+
+// What is wrong with a value of the right shape for a field of numbers: the first number a float cannot
+// hold, so that "got an array of 3" does not leave the reader to guess. Empty when there is none.
+std::string FirstBadNumber(const json& v) {
+    const auto beyond = [](const json& n) {
+        return n.dump() + ", beyond what a float holds (" + kFloatRange + ")";
+    };
+    if (v.is_number()) return FloatFrom(v) ? "" : beyond(v);
+    if (!v.is_array()) return "";
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (!v[i].is_number()) return "[" + std::to_string(i) + "] is " + Describe(v[i]);
+        if (!FloatFrom(v[i])) return "[" + std::to_string(i) + "] is " + beyond(v[i]);
+    }
+    return "";
+}
+
+// The value as a message describes it after "got": its kind, and the element at fault in an array of
+// numbers.
+std::string DescribeFor(FieldKind kind, const json& v) {
+    const bool numbers = kind == FieldKind::Float || kind == FieldKind::Vector2 ||
+                         kind == FieldKind::Vector3 || kind == FieldKind::Rotation ||
+                         kind == FieldKind::Color;
+    const std::string bad = numbers ? FirstBadNumber(v) : "";
+    if (bad.empty()) return Describe(v);
+    if (v.is_number()) return bad;
+    return Describe(v) + " whose " + bad;
 }
 
 bool ReadInt(const json& v, int& out) {
@@ -152,7 +178,8 @@ public:
         case FieldKind::Custom:
             return ParseCustom(v, place);
         }
-        sink_.Add(place, std::string("expected ") + FieldKindName(field_.kind) + ", got " + Describe(v));
+        sink_.Add(place, std::string("expected ") + FieldKindName(field_.kind) + ", got " +
+                             DescribeFor(field_.kind, v));
         return std::nullopt;
     }
 
@@ -253,9 +280,13 @@ private:
                     b.argument = n;
                 else
                     ok = false, sink_.Add(place + ".arg", "integer out of range");
-            } else if (a.is_number_float())
-                b.argument = a.get<float>();
-            else if (a.is_string())
+            } else if (a.is_number_float()) {
+                if (const std::optional<float> f = FloatFrom(a))
+                    b.argument = *f;
+                else
+                    ok = false, sink_.Add(place + ".arg", "expected a number from " +
+                                                              std::string(kFloatRange) + ", got " + a.dump());
+            } else if (a.is_string())
                 b.argument = a.get<std::string>();
             else {
                 sink_.Add(place + ".arg", "expected true/false, a number or a string, got " + Describe(a));
@@ -334,8 +365,8 @@ private:
 
     std::optional<FieldValue::Element> ParseCustom(const json& v, const std::string& place) {
         std::shared_ptr<void> parsed = field_.makeValue();
-        if (auto err = field_.parse(parsed.get(), v)) {
-            sink_.Add(place, "expected " + *err);
+        if (const Result<Done> read = field_.parse(parsed.get(), v); !read) {
+            sink_.Add(place, "expected " + read.error());
             return std::nullopt;
         }
         return CustomValue{std::move(parsed)};
@@ -478,18 +509,17 @@ void WriteFieldValue(Component& target, const FieldInfo& field, const FieldValue
         WriteElement(field.listAt(address, i), field, value.elements[i], refs);
 }
 
-std::optional<std::string> SetFieldFromJson(Component& target, const FieldInfo& field,
-                                            const nlohmann::json& value) {
+Result<Done> SetFieldFromJson(Component& target, const FieldInfo& field, const nlohmann::json& value) {
     if (HoldsReference(field))
-        return std::string("a field that holds no references (") + field.name + " holds " +
-               FieldKindName(field.kind) + ")";
+        return Fail(std::string("a field that holds no references (") + field.name + " holds " +
+                    FieldKindName(field.kind) + ")");
     std::vector<ContentProblem> problems;
     ProblemSink sink("", problems);
     static const TypeRegistry kNoTypes;
     auto parsed = ParseFieldValue(field, value, kNoTypes, sink, field.name);
-    if (!parsed) return problems.empty() ? std::string("a valid value") : problems.front().message;
+    if (!parsed) return Fail(problems.empty() ? std::string("a valid value") : problems.front().message);
     WriteFieldValue(target, field, *parsed, nullptr);
-    return std::nullopt;
+    return Done{};
 }
 
 } // namespace sinkhole

@@ -75,8 +75,7 @@ void WriteFieldValue(Component& target, const FieldInfo& field, const FieldValue
                      const RefResolver* refs);
 
 /// Parses and writes in one step a value that holds no references (clips and tweens use it).
-/// Returns the expectation when the value does not fit; the field is then left unchanged.
-std::optional<std::string> SetFieldFromJson(Component& target, const FieldInfo& field,
-                                            const nlohmann::json& value);
+/// Fails with the expectation when the value does not fit; the field is then left unchanged.
+Result<Done> SetFieldFromJson(Component& target, const FieldInfo& field, const nlohmann::json& value);
 
 } // namespace sinkhole

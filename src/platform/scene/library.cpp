@@ -24,9 +24,9 @@ std::optional<std::string> ReadContentText(const fs::path& file, ProblemSink& si
 std::optional<nlohmann::ordered_json> ReadContentJson(const fs::path& file, ProblemSink& sink) {
     const std::optional<std::string> text = ReadContentText(file, sink);
     if (!text) return std::nullopt;
-    JsonError error;
-    if (auto doc = ParseOrderedJson(*text, error, /*comments=*/true)) return doc;
-    sink.Add(error.place, "malformed JSON: " + error.message);
+    auto doc = ParseOrderedJson(*text, /*comments=*/true);
+    if (doc) return std::move(doc).value();
+    sink.Add(doc.error().place, "malformed JSON: " + doc.error().message);
     return std::nullopt;
 }
 

@@ -24,9 +24,10 @@ struct CompiledFile {
     bool compiling = false;
     Plan plan;
     std::vector<ContentProblem> problems; ///< any of these stops the file from loading
-    std::vector<ContentProblem> warnings; ///< required fields left empty: reported, yet the file loads
-    std::string settledFile;              ///< the scene's poses file, relative to the root; empty when none
-    std::string objectsHash;              ///< of the scene's objects as written, when it names a poses file
+    /// Reported, yet the file loads: required fields left empty, calls that no object of the scene takes.
+    std::vector<ContentProblem> warnings;
+    std::string settledFile; ///< the scene's poses file, relative to the root; empty when none
+    std::string objectsHash; ///< of the scene's objects as written, when it names a poses file
     bool ok() const { return problems.empty(); }
 };
 

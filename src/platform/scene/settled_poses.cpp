@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/core/json_number.h"
 #include "platform/core/json_read.h"
 #include "platform/core/output_file.h"
 #include "platform/scene/library.h"
@@ -29,9 +30,9 @@ double Rounded(float v) {
 std::optional<nlohmann::json> ReadPoses(const std::filesystem::path& file, ProblemSink& sink) {
     const std::optional<std::string> text = ReadContentText(file, sink);
     if (!text) return std::nullopt;
-    JsonError error;
-    if (auto doc = ParseJson(*text, error, /*comments=*/true)) return doc;
-    sink.Add(error.place, "malformed JSON: " + error.message);
+    auto doc = ParseJson(*text, /*comments=*/true);
+    if (doc) return std::move(doc).value();
+    sink.Add(doc.error().place, "malformed JSON: " + doc.error().message);
     return std::nullopt;
 }
 
@@ -39,9 +40,9 @@ std::optional<std::array<float, 4>> Numbers(const nlohmann::json& v, size_t n) {
     if (!v.is_array() || v.size() != n) return std::nullopt;
     std::array<float, 4> out{};
     for (size_t i = 0; i < n; ++i) {
-        if (!v[i].is_number()) return std::nullopt;
-        out[i] = v[i].get<float>();
-        if (!std::isfinite(out[i])) return std::nullopt;
+        const std::optional<float> f = FloatFrom(v[i]);
+        if (!f) return std::nullopt;
+        out[i] = *f;
     }
     return out;
 }

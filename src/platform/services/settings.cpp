@@ -102,11 +102,10 @@ struct Parsed {
 
 Parsed Parse(const std::string& text) {
     Parsed out;
-    JsonError error;
-    std::optional<Json> parsed = ParseOrderedJson(text, error);
+    Result<Json, JsonError> parsed = ParseOrderedJson(text);
     if (!parsed) {
         // The summary, not the message: the file holds the secret key, and no part of it is quoted.
-        out.problem = "not valid JSON (" + error.place + ": " + error.summary + ")";
+        out.problem = "not valid JSON (" + parsed.error().place + ": " + parsed.error().summary + ")";
         return out;
     }
     Json& doc = *parsed;

@@ -18,32 +18,32 @@ constexpr KindName kKinds[] = {
     {SceneTweenKind::Scale, "scale"},       {SceneTweenKind::Field, "field"},
 };
 
-std::optional<std::string> ParseKind(void* field, const nlohmann::json& v) {
+Result<Done> ParseKind(void* field, const nlohmann::json& v) {
     if (v.is_string())
         for (const KindName& k : kKinds)
             if (v.get<std::string>() == k.name) {
                 *static_cast<SceneTweenKind*>(field) = k.kind;
-                return std::nullopt;
+                return Done{};
             }
-    return std::string(
+    return Fail(
         "one of \"position\", \"localPosition\", \"rotation\", \"localRotation\", \"scale\", \"field\"");
 }
 
 // Unknown ease names fall back to OutQuad, as everywhere; only a value that is no name is refused.
-std::optional<std::string> ParseEase(void* field, const nlohmann::json& v) {
-    if (!v.is_string()) return std::string("an ease name such as \"OutBack\"");
+Result<Done> ParseEase(void* field, const nlohmann::json& v) {
+    if (!v.is_string()) return Fail("an ease name such as \"OutBack\"");
     *static_cast<Ease*>(field) = EaseFromName(v.get<std::string>());
-    return std::nullopt;
+    return Done{};
 }
 
-std::optional<std::string> ParseLoopType(void* field, const nlohmann::json& v) {
+Result<Done> ParseLoopType(void* field, const nlohmann::json& v) {
     if (v == "Restart" || v == "restart")
         *static_cast<LoopType*>(field) = LoopType::Restart;
     else if (v == "Yoyo" || v == "yoyo")
         *static_cast<LoopType*>(field) = LoopType::Yoyo;
     else
-        return std::string("\"Restart\" or \"Yoyo\"");
-    return std::nullopt;
+        return Fail("\"Restart\" or \"Yoyo\"");
+    return Done{};
 }
 
 } // namespace

@@ -22,16 +22,16 @@ constexpr std::array<std::pair<const char*, TextAlignment>, 9> kAlignments{{
     {"BottomRight", TextAlignment::BottomRight},
 }};
 
-std::optional<std::string> ParseAlignment(void* field, const nlohmann::json& value) {
+Result<Done> ParseAlignment(void* field, const nlohmann::json& value) {
     if (value.is_string()) {
         const std::string& name = value.get_ref<const std::string&>();
         for (const auto& [n, a] : kAlignments)
             if (name == n) {
                 *static_cast<TextAlignment*>(field) = a;
-                return std::nullopt;
+                return Done{};
             }
     }
-    return "one of TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight";
+    return Fail("one of TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight");
 }
 
 Ui* UiOf(const Component& c) {

@@ -82,6 +82,20 @@ TEST_F(AnimationClip, SamplingFromAnyHintGivesTheValueOfAFreshSearch) {
     }
 }
 
+// A time that is no number (a clip played at an absurd speed) gives the first key; it must never send
+// the search past the keys.
+TEST_F(AnimationClip, TimesThatAreNoNumberGiveTheFirstKey) {
+    auto clip =
+        Parse(R"({"length": 2, "tracks": [{"position": [[0, [1,0,0]], [1, [2,0,0]], [2, [3,0,0]]]}]})");
+    ASSERT_TRUE(clip);
+    const Track& track = clip->tracks[0];
+    for (uint32_t hint : {0u, 1u, 2u, 7u}) {
+        EXPECT_EQ(track.Sample(NAN, hint).x, 1.0f) << "hint " << hint;
+        EXPECT_EQ(track.Sample(-INFINITY, hint).x, 1.0f);
+        EXPECT_EQ(track.Sample(INFINITY, hint).x, 3.0f);
+    }
+}
+
 TEST_F(AnimationClip, RotationKeysAreEulerAndInterpolateAsQuaternionsTheShortWay) {
     auto clip = Parse(R"({"tracks": [
         {"rotation": [[0, [0, 0, 0]], [1, [0, 90, 0]]]},

@@ -57,7 +57,21 @@ const BadFile kBadFiles[] = {
      "scene-callable method"},
     {"event with an object argument", "k.clip.json",
      R"({"length": 1, "events": [{"time": 0.5, "method": "Hit", "argument": {"x": 1}}]})",
-     "events[0].argument", "bool, an int, a float or a string"},
+     "events[0].argument", "a bool, an int, a float"},
+    // Numbers that a double holds and a float does not: each would be infinity where it is kept.
+    {"clip length beyond a float", "k.clip.json", R"({"length": 1e39, "tracks": [{"active": [[0, true]]}]})",
+     "length", "-3.4e38 to 3.4e38, got 1e+39"},
+    {"key time beyond a float", "k.clip.json", R"({"tracks": [{"active": [[0, true], [3.5e38, false]]}]})",
+     "tracks[0].active[1]", "bad key time 3.5e+38; expected seconds from 0 to 3.4e38"},
+    {"key value beyond a float", "k.clip.json", R"({"tracks": [{"position": [[0, [0, 1e39, 0]]]}]})",
+     "tracks[0].position[0][1]", "[x, y, z]"},
+    {"one scale beyond a float", "k.clip.json", R"({"tracks": [{"scale": [[0, -1e39]]}]})",
+     "tracks[0].scale[0][1]", "one number"},
+    {"event time beyond a float", "k.clip.json", R"({"events": [{"time": 1e39, "method": "Hit"}]})",
+     "events[0].time", "from 0 to 3.4e38"},
+    {"event argument beyond a float", "k.clip.json",
+     R"({"length": 1, "events": [{"time": 0.5, "method": "Hit", "argument": 1e39}]})", "events[0].argument",
+     "a float (-3.4e38 to 3.4e38)"},
     {"neither controller nor clip", "thing.json", "{}", "file", "controller"},
 };
 
@@ -91,6 +105,51 @@ TEST_F(AnimationContent, CheckReportsEveryProblemOfAFileAtOnce) {
         places.push_back(p.place);
     EXPECT_EQ(places, (std::vector<std::string>{"states[0].sped", "transitions[0].to",
                                                 "transitions[0].trigger", "states[0](A).clip"}));
+}
+
+// An animator calls its clips' events on its own object: an event no component of that object can take
+// fails as it fires, so the scene's check names it first, and the load says so once.
+TEST_F(AnimationContent, ClipEventsTheObjectCannotTakeAreReportedForTheAnimatorThatPlaysThem) {
+    RegisterAnimContentChecker(root);
+    Write("anim/rig.controller.json", R"({"states": [{"name": "A", "clip": "anim/rig.clip.json"},
+                                                     {"name": "B", "clip": "anim/rig.clip.json"}]})");
+    Write("anim/rig.clip.json", R"({"length": 1, "events": [{"time": 0.25, "method": "Hit"},
+        {"time": 0.5, "method": "Jump"}, {"time": 0.75, "method": "Mark", "argument": "x"}]})");
+    Write("build.json", R"({"scenes": ["scenes/s.json"]})");
+    Write("scenes/s.json", R"({"objects": [
+        {"name": "Rig", "components": {"Animator": {"controller": "anim/rig.controller.json"}, "EventRecorder": {}}},
+        {"name": "Bare", "components": {"Animator": {"controller": "anim/rig.controller.json"}}}]})");
+    TypeRegistry types;
+    RegisterAnimTypes(types);
+    types.Add<test::EventRecorder>();
+    std::string lines;
+    for (const ContentProblem& p : CheckContent(root, types))
+        lines += p.Line() + "\n";
+    const std::string onRig =
+        "scenes/s.json:objects[0](Rig).components.Animator.controller: anim/rig.clip.json "
+        "(played by anim/rig.controller.json) at ";
+    const std::string bare =
+        "scenes/s.json:objects[1](Bare).components.Animator.controller: anim/rig.clip.json "
+        "(played by anim/rig.controller.json) at ";
+    EXPECT_EQ(lines,
+              onRig +
+                  "0.5 s calls 'Jump', and no component on object 'Rig' declares a scene-callable "
+                  "method of that name\n" +
+                  onRig + "0.75 s calls 'Mark': EventRecorder.Mark takes an int, got a string\n" + bare +
+                  "0.25 s calls 'Hit', and no component on object 'Bare' declares a scene-callable method "
+                  "of that name\n" +
+                  bare +
+                  "0.5 s calls 'Jump', and no component on object 'Bare' declares a scene-callable "
+                  "method of that name\n" +
+                  bare +
+                  "0.75 s calls 'Mark', and no component on object 'Bare' declares a "
+                  "scene-callable method of that name\n");
+
+    auto opened = Content::Open(root, types);
+    ASSERT_TRUE(opened);
+    t.world.SetSceneSource(&(*opened)->source());
+    EXPECT_TRUE(t.world.LoadNow(0));
+    EXPECT_EQ(t.log->CountContaining("calls 'Jump'"), 2u);
 }
 
 TEST_F(AnimationContent, ShippedExamplesCheckClean) {

@@ -37,6 +37,7 @@ TEST(AudioSource, ClipFileProblemsNameFileAndPlace) {
         {R"({"clips": [{"length": 1}]})", "sounds.json:/clips/0/name:"},
         {R"({"clips": [{"name": "A", "length": 1}, {"name": "B", "length": -1}]})",
          "sounds.json:/clips/1/length:"},
+        {R"({"clips": [{"name": "A", "length": 3.5e38}]})", "sounds.json:/clips/0/length:"},
         {R"({"clips": [{"name": "A", "length": 1, "recipe": 3}]})", "sounds.json:/clips/0/recipe:"},
     };
     for (const Case& c : cases) {

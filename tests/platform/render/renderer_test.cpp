@@ -67,16 +67,17 @@ TEST(Renderer, SceneMaterialsParseNamesInlineColoursAndHexAndRejectTheRest) {
         &slots,
         nlohmann::json::parse(
             R"(["Body", {"name": "Skin", "color": [1, 0.5, 0]}, {"name": "Glow", "color": "#ff000080"}])"));
-    ASSERT_FALSE(ok) << *ok;
+    ASSERT_TRUE(ok) << ok.error();
     ASSERT_EQ(slots.size(), 3u);
     EXPECT_FALSE(slots[0].color);
     EXPECT_EQ(*slots[1].color, (Color{1, 0.5f, 0, 1}));
     EXPECT_NEAR(slots[2].color->a, 128 / 255.0f, 1e-6);
-    for (const char* bad : {R"("Body")", R"([3])", R"([""])", R"([{"color": [1, 1, 1]}])",
-                            R"([{"name": "A", "color": [1, 1]}])", R"([{"name": "A", "color": "#12345"}])",
-                            R"([{"name": "A", "color": "#gg0000"}])"}) {
+    for (const char* bad :
+         {R"("Body")", R"([3])", R"([""])", R"([{"color": [1, 1, 1]}])",
+          R"([{"name": "A", "color": [1, 1]}])", R"([{"name": "A", "color": "#12345"}])",
+          R"([{"name": "A", "color": "#gg0000"}])", R"([{"name": "A", "color": [1, 1, 1e39]}])"}) {
         std::vector<MaterialSlot> out{{"kept", std::nullopt}};
-        EXPECT_TRUE(field->parse(&out, nlohmann::json::parse(bad))) << bad;
+        EXPECT_FALSE(field->parse(&out, nlohmann::json::parse(bad))) << bad;
         EXPECT_EQ(out.size(), 1u) << "a rejected value leaves the field as it was: " << bad;
     }
 }

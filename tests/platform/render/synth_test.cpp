@@ -27,7 +27,7 @@ float Peak(const std::vector<float>& s, size_t from, size_t to) {
 
 TEST(Synth, AVoiceHasItsPitchSweepAndEnvelope) {
     std::vector<float> s;
-    ASSERT_FALSE(
+    ASSERT_TRUE(
         Synthesize({{"wave", "sine"}, {"hz", 200}, {"volume", 0.8}, {"release", 0.1}}, 1.0f, kRate, s));
     ASSERT_EQ(s.size(), static_cast<size_t>(kRate));
     EXPECT_NEAR(ZeroCrossings(s, 0, s.size()), 400, 4);
@@ -35,32 +35,32 @@ TEST(Synth, AVoiceHasItsPitchSweepAndEnvelope) {
     EXPECT_LT(std::abs(s.back()), 0.01f) << "the release ends in silence, no click";
     EXPECT_LT(std::abs(s.front()), 0.01f) << "so does the attack begin";
 
-    ASSERT_FALSE(Synthesize({{"wave", "square"}, {"hz", 100}, {"toHz", 400}}, 1.0f, kRate, s));
+    ASSERT_TRUE(Synthesize({{"wave", "square"}, {"hz", 100}, {"toHz", 400}}, 1.0f, kRate, s));
     EXPECT_NEAR(ZeroCrossings(s, kRate / 2, kRate), 2 * ZeroCrossings(s, 0, kRate / 2), 6)
         << "an octave up in each half";
 
-    ASSERT_FALSE(Synthesize({{"wave", "noise"}, {"decay", 8}}, 1.0f, kRate, s));
+    ASSERT_TRUE(Synthesize({{"wave", "noise"}, {"decay", 8}}, 1.0f, kRate, s));
     EXPECT_GT(Peak(s, 0, 800), 4 * Peak(s, 7000, 8000)) << "decays";
     std::vector<float> again;
-    ASSERT_FALSE(Synthesize({{"wave", "noise"}, {"decay", 8}}, 1.0f, kRate, again));
+    ASSERT_TRUE(Synthesize({{"wave", "noise"}, {"decay", 8}}, 1.0f, kRate, again));
     EXPECT_EQ(s, again) << "the same recipe always sounds the same";
 }
 
 TEST(Synth, TunesPlayTheirNotesAndRestsAndLayersAddUp) {
     std::vector<float> s;
     // 120 bpm, a note every half beat: 0.25 s each; A4, a rest, A5.
-    ASSERT_FALSE(Synthesize({{"wave", "sine"}, {"notes", {69, nullptr, 81}}, {"bpm", 120}, {"step", 0.5}},
-                            0.75f, kRate, s));
+    ASSERT_TRUE(Synthesize({{"wave", "sine"}, {"notes", {69, nullptr, 81}}, {"bpm", 120}, {"step", 0.5}},
+                           0.75f, kRate, s));
     EXPECT_NEAR(ZeroCrossings(s, 0, 2000), 220, 4);
     EXPECT_EQ(Peak(s, 2000, 4000), 0.0f);
     EXPECT_NEAR(ZeroCrossings(s, 4000, 6000), 440, 6);
 
     std::vector<float> one, two;
     const nlohmann::json voice = {{"wave", "sine"}, {"hz", 300}, {"volume", 0.3}};
-    ASSERT_FALSE(Synthesize(voice, 0.2f, kRate, one));
-    ASSERT_FALSE(Synthesize({{"layers", {voice, voice}}}, 0.2f, kRate, two));
+    ASSERT_TRUE(Synthesize(voice, 0.2f, kRate, one));
+    ASSERT_TRUE(Synthesize({{"layers", {voice, voice}}}, 0.2f, kRate, two));
     EXPECT_NEAR(two[300], 2 * one[300], 1e-5f);
-    ASSERT_FALSE(Synthesize({{"layers", {voice, voice, voice, voice}}}, 0.2f, kRate, two));
+    ASSERT_TRUE(Synthesize({{"layers", {voice, voice, voice, voice}}}, 0.2f, kRate, two));
     EXPECT_LE(Peak(two, 0, two.size()), 1.0f) << "clipped, never wrapped";
 }
 
@@ -80,11 +80,15 @@ TEST(Synth, ABadRecipeNamesTheKeyAndGivesNoSound) {
     };
     for (const auto& c : cases) {
         std::vector<float> s(10, 1.0f);
-        auto problem = Synthesize(c.recipe, 0.5f, kRate, s);
-        ASSERT_TRUE(problem) << c.recipe.dump();
-        EXPECT_NE(problem->find(c.key), std::string::npos) << *problem;
+        const Result<Done> made = Synthesize(c.recipe, 0.5f, kRate, s);
+        ASSERT_FALSE(made) << c.recipe.dump();
+        EXPECT_NE(made.error().find(c.key), std::string::npos) << made.error();
         EXPECT_TRUE(s.empty());
     }
+    std::vector<float> s;
+    const Result<Done> made = Synthesize({{"hz", -5}}, 0.5f, kRate, s);
+    ASSERT_FALSE(made);
+    EXPECT_EQ(made.error(), "recipe key 'hz': expected a number from 1 to 20000, got -5");
 }
 
 TEST(Synth, EveryShippedRecipeSynthesises) {
@@ -98,7 +102,7 @@ TEST(Synth, EveryShippedRecipeSynthesises) {
         std::vector<float> s;
         const std::string name = clip["name"];
         names.push_back(name);
-        ASSERT_FALSE(Synthesize(clip["recipe"], clip["length"].get<float>(), kRate, s)) << name;
+        ASSERT_TRUE(Synthesize(clip["recipe"], clip["length"].get<float>(), kRate, s)) << name;
         EXPECT_GT(Peak(s, 0, s.size()), 0.05f) << name << " is audible";
     }
     for (const char* wanted :

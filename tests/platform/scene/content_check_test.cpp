@@ -109,6 +109,26 @@ const BrokenCase kBroken[] = {
      "does not exist under the content root; did you mean 'prefabs/item.json'?"},
     {"repeat without copies", R"({"name": "A", "repeat": {"count": 0}})", "objects[2].repeat.count",
      "at least 1"},
+    // Numbers a double holds and a float does not, in every place a scene keeps a float.
+    {"float field beyond a float", R"({"name": "A", "components": {"Everything": {"speed": 1e39}}})",
+     "objects[2](A).components.Everything.speed",
+     "expected a number, got 1e+39, beyond what a float holds (-3.4e38 to 3.4e38)"},
+    {"vector element beyond a float", R"({"name": "A", "position": [0, 3.5e38, 0]})",
+     "objects[2](A).position",
+     "expected an array of 3 numbers, got an array of 3 whose [1] is 3.5e+38, beyond what a float holds"},
+    {"vector element of the wrong kind",
+     R"({"name": "A", "components": {"Everything": {"size": [0, "up"]}}})",
+     "objects[2](A).components.Everything.size",
+     "expected an array of 2 numbers, got an array of 2 whose [1] is a string"},
+    {"colour beyond a float", R"({"name": "A", "components": {"Everything": {"tint": [1, 1, -1e39]}}})",
+     "objects[2](A).components.Everything.tint", "whose [2] is -1e+39, beyond what a float holds"},
+    {"one scale beyond a float", R"({"name": "A", "scale": 1e39})", "objects[2](A).scale",
+     "expected a number from -3.4e38 to 3.4e38, got 1e+39"},
+    {"binding argument beyond a float",
+     R"({"name": "A", "components": {"Everything": {"onSpeed": {"target": "t", "method": "SetSpeed", "arg": 1e39}}}})",
+     "objects[2](A).components.Everything.onSpeed.arg", "expected a number from -3.4e38 to 3.4e38"},
+    {"repeat step beyond a float", R"({"name": "A", "repeat": {"count": 2, "step": [1e39, 0, 0]}})",
+     "objects[2].repeat.step", "whose [0] is 1e+39"},
     {"broken prefab used by the scene", R"({"prefab": "prefabs/broken.json"})", "objects[2].prefab",
      "does not load because prefabs/broken.json failed"},
 };
@@ -188,6 +208,32 @@ TEST(ContentCheck, ShippedFixtureIsCleanAndRequiredFieldsAreReportedWithoutBlock
     tw.world.SetSceneSource(&loaded->source());
     EXPECT_TRUE(tw.world.LoadNow(0));
     EXPECT_TRUE(LogHas(*tw.log, "required field left empty"));
+}
+
+// A binding that reads the registered instance of a type finds none when no object of the scene carries
+// that type: reported like a required field, and the scene still loads.
+TEST(ContentCheck, ABindingReadingAnInstanceNoObjectCarriesIsReported) {
+    TypeRegistry types = TestTypes();
+    const std::string binding =
+        R"({"name": "A", "components": {"Everything": {"needed": {"ref": "A"}, "onSay":
+        {"target": "t", "method": "Say", "argFrom": {"instance": "Registered", "field": "label"}}}}, "id": "A"},
+        {"name": "T", "id": "t", "components": {"Target": {}}})";
+    for (const bool carried : {false, true}) {
+        SCOPED_TRACE(carried ? "carried" : "not carried");
+        TempContent content(
+            {{"build.json", R"({"scenes": ["scenes/s.json"]})"},
+             {"scenes/s.json", "{\"objects\": [" + binding +
+                                   (carried ? R"(, {"name": "R", "components": {"Registered": {}}})" : "") +
+                                   "]}"}});
+        const auto problems = CheckContent(content.root, types);
+        EXPECT_EQ(
+            Lines(problems),
+            carried
+                ? ""
+                : "scenes/s.json:objects[0](A).components.Everything.onSay.argFrom.instance: no object of "
+                  "this scene has a Registered component, so none is registered when the binding calls; "
+                  "expected one in the scene\n");
+    }
 }
 
 TEST(ContentCheck, CheckersAndNamedFilesIncludingOnesOutsideTheRoot) {

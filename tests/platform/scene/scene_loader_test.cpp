@@ -232,16 +232,16 @@ TEST(SceneLoader, SetFieldFromJsonWritesPlainValuesAndRefusesReferences) {
     TestWorld tw;
     auto& e = tw.world.CreateObject("E").AddComponent<Everything>();
     const TypeInfo& t = TypeOf<Everything>();
-    EXPECT_FALSE(SetFieldFromJson(e, *t.FindField("offset"), nlohmann::json::array({1, 2, 3})));
+    EXPECT_TRUE(SetFieldFromJson(e, *t.FindField("offset"), nlohmann::json::array({1, 2, 3})));
     EXPECT_EQ(e.offset, Vec3(1, 2, 3));
-    EXPECT_FALSE(SetFieldFromJson(e, *t.FindField("mode"), "fast"));
+    EXPECT_TRUE(SetFieldFromJson(e, *t.FindField("mode"), "fast"));
     EXPECT_EQ(e.mode, Mode::Fast);
-    auto err = SetFieldFromJson(e, *t.FindField("count"), 1.5);
-    ASSERT_TRUE(err);
-    EXPECT_THAT(*err, HasSubstr("expected an integer"));
+    const Result<Done> err = SetFieldFromJson(e, *t.FindField("count"), 1.5);
+    ASSERT_FALSE(err);
+    EXPECT_THAT(err.error(), HasSubstr("expected an integer"));
     EXPECT_EQ(e.count, 0);
-    EXPECT_TRUE(SetFieldFromJson(e, *t.FindField("mode"), "medium"));
-    EXPECT_TRUE(SetFieldFromJson(e, *t.FindField("other"), nullptr));
+    EXPECT_FALSE(SetFieldFromJson(e, *t.FindField("mode"), "medium"));
+    EXPECT_FALSE(SetFieldFromJson(e, *t.FindField("other"), nullptr));
 }
 
 } // namespace

@@ -81,14 +81,14 @@ public:
             .Field("numbers", &Everything::numbers)
             .Field("objects", &Everything::objects)
             .CustomField("mode", &Everything::mode, "\"slow\" or \"fast\"",
-                         [](void* f, const nlohmann::json& v) -> std::optional<std::string> {
+                         [](void* f, const nlohmann::json& v) -> Result<Done> {
                              if (v == "slow")
                                  *static_cast<Mode*>(f) = Mode::Slow;
                              else if (v == "fast")
                                  *static_cast<Mode*>(f) = Mode::Fast;
                              else
-                                 return "\"slow\" or \"fast\"";
-                             return std::nullopt;
+                                 return Fail("\"slow\" or \"fast\"");
+                             return Done{};
                          })
             .Field("needed", &Everything::needed)
             .Required()

@@ -108,18 +108,18 @@ TEST_F(SceneTweenTest, SceneValuesParseIntoItsCustomFields) {
         const FieldInfo* f = type.FindField(name);
         return f->parse(f->address(st), v);
     };
-    EXPECT_EQ(parse("kind", "rotation"), std::nullopt);
+    EXPECT_TRUE(parse("kind", "rotation"));
     EXPECT_EQ(st.kind, SceneTweenKind::Rotation);
-    EXPECT_EQ(parse("ease", "OutBack"), std::nullopt);
+    EXPECT_TRUE(parse("ease", "OutBack"));
     EXPECT_EQ(st.ease, Ease::OutBack);
-    EXPECT_EQ(parse("ease", "Springy"), std::nullopt); // unknown names fall back, as everywhere
+    EXPECT_TRUE(parse("ease", "Springy")); // unknown names fall back, as everywhere
     EXPECT_EQ(st.ease, Ease::OutQuad);
-    EXPECT_EQ(parse("loopType", "Yoyo"), std::nullopt);
+    EXPECT_TRUE(parse("loopType", "Yoyo"));
     EXPECT_EQ(st.loopType, LoopType::Yoyo);
     // What is refused names what was expected.
-    EXPECT_NE(parse("kind", "wobble")->find("localPosition"), std::string::npos);
-    EXPECT_NE(parse("ease", 3)->find("ease name"), std::string::npos);
-    EXPECT_NE(parse("loopType", "PingPong")->find("Yoyo"), std::string::npos);
+    EXPECT_NE(parse("kind", "wobble").error().find("localPosition"), std::string::npos);
+    EXPECT_NE(parse("ease", 3).error().find("ease name"), std::string::npos);
+    EXPECT_NE(parse("loopType", "PingPong").error().find("Yoyo"), std::string::npos);
 }
 
 TEST(SceneTween, WithoutTheTweenModulePlayLogsAndDoesNothing) {

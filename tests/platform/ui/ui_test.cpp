@@ -332,9 +332,9 @@ TEST_F(Ui, InstallFindsCanvasesAlreadyEnabledAndSceneTypesRegister) {
     const FieldInfo* align = registry.Find("Text")->FindField("alignment");
     ASSERT_NE(align, nullptr);
     TextAlignment a = TextAlignment::Center;
-    EXPECT_FALSE(align->parse(&a, nlohmann::json("TopRight")).has_value());
+    EXPECT_TRUE(align->parse(&a, nlohmann::json("TopRight")));
     EXPECT_EQ(a, TextAlignment::TopRight);
-    EXPECT_TRUE(align->parse(&a, nlohmann::json("Middle")).has_value());
+    EXPECT_FALSE(align->parse(&a, nlohmann::json("Middle")));
 }
 
 TEST_F(Ui, SetTextChangesTheRevisionOnlyOnChange) {
