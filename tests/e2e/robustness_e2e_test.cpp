@@ -155,6 +155,20 @@ TEST(BrokenDataFolder, EveryNoticeOfTheSetUpIsSaidOnceAndTheGamePlays) {
     }
 }
 
+// No store file can be had (here a folder sits in its place, as a full or read-only disk would refuse
+// one): the game plays to the end in memory and says once that progress cannot be saved.
+TEST(BrokenDataFolder, AStoreThatCannotBeOpenedLeavesTheGamePlayingWithoutSaving) {
+    TempFolder tmp;
+    fs::create_directories(tmp / "data" / "store.db");
+    const RunResult r =
+        RunSinkhole({"run", "--data-dir", (tmp / "data").string(), "--scene", "1", "--autopilot", "--until",
+                     "scene=2", "--report", (tmp / "report.json").string()});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(Count(r.output, "progress cannot be saved"), 1u) << r.output;
+    EXPECT_EQ(ReadJson(tmp / "report.json")["level"], 2) << "the session's progress is kept while it plays";
+    EXPECT_TRUE(fs::is_directory(tmp / "data" / "store.db"));
+}
+
 TEST(BadOptions, EachExitsTwoWithOneClearLine) {
     TempFolder tmp;
     const std::string data = (tmp / "data").string();

@@ -87,10 +87,10 @@ Result<Done> Session::OpenStoreAndSettings() {
     if (config_.store) {
         store_ = config_.store;
     } else {
-        auto opened = Store::Open(DefaultStoreFile(config_.dataDir));
-        if (!opened) return Fail(opened.error());
-        if (opened->notice) notices_.push_back(*opened->notice);
-        store_ = std::shared_ptr<Store>(std::move(opened->store));
+        // No disk trouble stops the game: without a store file it plays on in memory and says so.
+        Store::Opened opened = Store::OpenOrKeepInMemory(DefaultStoreFile(config_.dataDir));
+        if (opened.notice) notices_.push_back(*opened.notice);
+        store_ = std::shared_ptr<Store>(std::move(opened.store));
     }
     world_->Provide<Store>(store_);
 
