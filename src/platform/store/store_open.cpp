@@ -22,6 +22,18 @@ CREATE TABLE entries (
 ) WITHOUT ROWID;
 )";
 
+#if defined(__EMSCRIPTEN__)
+// Emscripten's memory-mapped files are copies, so a write-ahead log's shared index is not shared; and on
+// the page the data folder reaches IndexedDB file by file, where a database and its log could arrive from
+// different moments and make a store that is neither. With a rollback journal the store is one whole file
+// between writes (a write never spans two turns of the page's event loop), whenever the folder is carried.
+constexpr const char* kJournal = "PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL;";
+#else
+// With a write-ahead log and full sync every commit is on disk when it returns; a rollback journal would
+// need a folder sync after each commit for the same.
+constexpr const char* kJournal = "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;";
+#endif
+
 enum class Outcome { Ready, Unreadable, Failed };
 
 struct Attempt {
@@ -136,10 +148,7 @@ Attempt TryOpen(const std::string& name, const std::string& label, int flags) {
     sqlite3_busy_timeout(a.impl->db, kStoreBusyTimeoutMs);
     a = Classify(std::move(a));
     if (a.outcome != Outcome::Ready) return a;
-    // With a write-ahead log and full sync every commit is on disk when it returns; a rollback journal would
-    // need a folder sync after each commit for the same.
-    rc = sqlite3_exec(a.impl->db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;", nullptr, nullptr,
-                      nullptr);
+    rc = sqlite3_exec(a.impl->db, kJournal, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return FromCode(std::move(a), rc, "setting up the journal");
     return a;
 }
