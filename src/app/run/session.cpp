@@ -68,9 +68,10 @@ Session::Session(const SessionConfig& config) : config_(config), world_(std::mak
 }
 
 Result<Done> Session::OpenContent() {
-    std::error_code ec;
-    std::filesystem::create_directories(config_.dataDir, ec);
-    if (ec) return Fail("data folder '" + config_.dataDir.string() + "' cannot be created: " + ec.message());
+    // A data folder that cannot be made (a full disk, a file in its way) stops nothing: the store, the
+    // settings and the service logs each say what they cannot keep, and the game plays on.
+    std::error_code ignored;
+    std::filesystem::create_directories(config_.dataDir, ignored);
 
     auto content = Content::Open(config_.contentRoot, types_, config_.placement);
     if (!content) {
