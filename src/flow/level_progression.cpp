@@ -44,9 +44,13 @@ int ChooseNextScene(Store& store, Random& random, int activeIndex, int sceneCoun
     // The player has passed the last scene of the list: keep counting, draw from 2 to N - 1. A "Level"
     // that lags behind (the last scene was opened directly) moves on to N at least, as a pass through
     // the whole list leaves it, so that the boot loader resumes at the drawn scene, not in the list.
-    store.SetInt("Level", std::max(Increment(store.GetInt("Level", 1)), sceneCount));
+    // The two land together: a "Level" past the list with the "ThisLevel" of an earlier win, or none,
+    // would not name the scene the player was sent to.
     const int drawn = DrawEndlessScene(random, sceneCount);
-    store.SetInt("ThisLevel", drawn);
+    store.WriteTogether([&] {
+        store.SetInt("Level", std::max(Increment(store.GetInt("Level", 1)), sceneCount));
+        store.SetInt("ThisLevel", drawn);
+    });
     return drawn;
 }
 
@@ -70,8 +74,10 @@ SceneChoice SceneToResume(Store& store, Random& random, int sceneCount) {
 
 SceneChoice MenuSceneToOpen(Store& store, int sceneCount) {
     if (!store.HasKey("lastBuildIndex")) {
-        store.SetInt("lastBuildIndex", 1);
-        store.SetInt("levelNo", 1);
+        store.WriteTogether([&] {
+            store.SetInt("lastBuildIndex", 1);
+            store.SetInt("levelNo", 1);
+        });
     }
     if (sceneCount < 2) return {-1, "the build list has no level after the boot scene; nothing to open"};
     const int index = store.GetInt("lastBuildIndex");

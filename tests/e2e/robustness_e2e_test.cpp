@@ -155,6 +155,38 @@ TEST(BrokenDataFolder, EveryNoticeOfTheSetUpIsSaidOnceAndTheGamePlays) {
     }
 }
 
+// No store file can be had (a folder in its place, a data folder that cannot be made, as a full or
+// read-only disk would refuse them): the game plays to the end in memory and says once that progress
+// cannot be saved.
+TEST(BrokenDataFolder, AStoreThatCannotBeOpenedLeavesTheGamePlayingWithoutSaving) {
+    struct Case {
+        const char* what;
+        const char* blocker; // made as a folder where a file would be, or as a file where a folder would be
+        bool folder;
+        const char* dataDir;
+    } const cases[] = {
+        {"a folder where the store should be", "data/store.db", true, "data"},
+        {"a file where the data folder should be", "data", false, "data/game"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder tmp;
+        if (c.folder) {
+            fs::create_directories(tmp / c.blocker);
+        } else {
+            WriteText(tmp / c.blocker, "x");
+        }
+        const RunResult r =
+            RunSinkhole({"run", "--data-dir", (tmp / c.dataDir).string(), "--scene", "1", "--autopilot",
+                         "--until", "scene=2", "--report", (tmp / "report.json").string()});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(Count(r.output, "progress cannot be saved"), 1u) << r.output;
+        EXPECT_EQ(ReadJson(tmp / "report.json")["level"], 2)
+            << "the session's progress is kept while it plays";
+        EXPECT_EQ(fs::is_directory(tmp / c.blocker), c.folder) << "left as it was";
+    }
+}
+
 TEST(BadOptions, EachExitsTwoWithOneClearLine) {
     TempFolder tmp;
     const std::string data = (tmp / "data").string();

@@ -2,10 +2,13 @@
 
 #include <functional>
 #include <set>
+#include <string>
 
 #include "flow/level_progression.h"
 #include "platform/core/random.h"
 #include "platform/store/store.h"
+#include "support/full_disk.h"
+#include "support/temp_folder.h"
 
 using namespace sinkhole;
 
@@ -165,5 +168,33 @@ TEST(LevelProgression, WinningTheLastSceneWhileLevelLagsBehindResumesAtTheDrawnS
         // The next win counts on from there.
         ChooseNextScene(*store, random, next, 4);
         EXPECT_EQ(store->GetInt("Level"), 5);
+    }
+}
+
+// The disk filling at any write of a win past the list, a stand-in for the process stopped there: the
+// next start finds values these rules wrote, so it resumes without a warning.
+TEST(LevelProgression, AWinPastTheListLeavesAPairTheBootTakesWhereverTheDiskFills) {
+    const int n = 6;
+    for (int room = 0; room < 12; ++room) {
+        SCOPED_TRACE("room for " + std::to_string(room) + " writes");
+        test::TempFolder tmp;
+        const auto file = tmp.path() / "store.db";
+        {
+            test::FullDisk disk;
+            auto opened = Store::Open(file);
+            ASSERT_TRUE(opened) << opened.error();
+            Store& store = *opened->store;
+            store.SetInt("Level", n - 1);
+            Random random(4);
+            disk.FillAfter(room);
+            testing::internal::CaptureStderr(); // a failure says so; that is the store's to test
+            ChooseNextScene(store, random, n - 1, n);
+            ChooseNextScene(store, random, 3, n);
+            testing::internal::GetCapturedStderr();
+        }
+        auto reopened = Store::Open(file);
+        ASSERT_TRUE(reopened) << reopened.error();
+        Random random(7);
+        EXPECT_EQ(SceneToResume(*reopened->store, random, n).warning, "");
     }
 }

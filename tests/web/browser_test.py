@@ -8,8 +8,10 @@ debugging port) at 540 x 960 CSS pixels, and checks what a player would: the pag
 starts the level, a drag steers, the autopilot wins level 1 and its NEXT stores level 2, a reload
 resumes there with the coins kept, the page draws level 2 as the native renderer does, a touch on a
 power-up offer does not start the round, F9's sound switch is kept across a reload, and a store that
-does not open is set aside and said.
+does not open is set aside and said, a refused IndexedDB or a full quota leaves the game playing and says
+that progress is not saved, and saves that never reached IndexedDB leave the last saved progress whole.
 """
+import contextlib
 import functools
 import http.server
 import json
@@ -31,6 +33,16 @@ WIDTH, HEIGHT = 540, 960
 # the native shot of it: the same scene, camera and interface drawn by two OpenGL implementations.
 SSIM_THRESHOLD = 0.90
 STATE = "window.sinkholeState && sinkholeState()"
+STORAGE = "window.sinkholeStorage && sinkholeStorage()"
+# The keys IndexedDB holds for the data folder (emscripten's IDBFS: one entry per file or folder).
+SAVED_FILES = """new Promise((resolve, reject) => {
+    const request = indexedDB.open('/data');
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+        const keys = request.result.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').getAllKeys();
+        keys.onsuccess = () => { resolve(keys.result); request.result.close(); };
+    };
+})"""
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -74,6 +86,27 @@ class PageTest(unittest.TestCase):
     def assertNoConsoleError(self):
         self.browser.pump(0.2)
         self.assertEqual(self.browser.errors(), [])
+
+    @contextlib.contextmanager
+    def page_script(self, source):
+        """`source` runs before the page's own scripts in every page opened inside the block."""
+        identifier = self.browser.add_script(source)
+        try:
+            yield
+        finally:
+            self.browser.remove_script(identifier)
+
+    def assertPlaysSayingProgressIsNotSaved(self, cause):
+        self.wait_for_level(1)
+        not_saved = self.browser.wait_for("(s => s && s.not_saved)(%s)" % STORAGE, 20,
+                                          "the page to say that progress is not saved")
+        self.assertIn("progress is not saved", not_saved)
+        self.assertIn(cause, not_saved)
+        self.assertFalse(self.browser.evaluate("document.getElementById('unsaved').hidden"))
+        self.tap(0.5, 0.45)
+        self.browser.wait_for("(s => s && s.round_started)(%s)" % STATE, 10, "the round to start")
+        self.assertFalse(self.browser.evaluate(STORAGE)["saved"])
+        self.assertNoConsoleError()
 
     def tap(self, fx, fy_from_top, press=None):
         press = press or self.browser.touch
@@ -204,6 +237,53 @@ class PageTest(unittest.TestCase):
         self.assertIn("/data/store.db is unreadable", notice)
         self.assertIn("kept it as /data/store.unreadable-1.db", notice)
         self.assertIn("store.unreadable-1.db", self.browser.evaluate("FS.readdir('/data')"))
+        self.assertNoConsoleError()
+
+    def test_a_refused_indexeddb_leaves_the_game_playing_and_the_page_says_progress_is_not_saved(self):
+        refuse = """IDBFactory.prototype.open = function () {
+            throw new DOMException('The user denied permission to access the database.', 'SecurityError');
+        };"""
+        with self.page_script(refuse):
+            self.open("?data=fresh")
+            self.assertPlaysSayingProgressIsNotSaved("SecurityError")
+
+    def test_a_full_quota_leaves_the_game_playing_and_the_page_says_progress_is_not_saved(self):
+        # The browser's own quota for the page, as small as it goes: IndexedDB refuses the writes when they
+        # commit, as it does on a full disk.
+        origin = self.base.rstrip("/")
+        self.browser.call("Storage.overrideQuotaForOrigin", origin=origin, quotaSize=1)
+        try:
+            self.open("?data=fresh")
+            self.assertPlaysSayingProgressIsNotSaved("QuotaExceededError")
+        finally:
+            self.browser.call("Storage.overrideQuotaForOrigin", origin=origin)
+
+    def test_saves_cut_off_on_their_way_to_indexeddb_leave_the_last_saved_progress_whole(self):
+        self.open("?data=fresh&autopilot=collect&scene=1&until=scene%3D2")
+        saved = self.wait_for_report()
+        self.browser.wait_for("(s => s && s.saved)(%s)" % STORAGE, 10, "level 2 to be saved")
+        # The store is one file between writes: no journal or log in IndexedDB to pair with it.
+        stored = [key for key in self.browser.evaluate(SAVED_FILES) if key.startswith("/data/store")]
+        self.assertEqual(stored, ["/data/store.db"])
+        # Every write of the next visit is cut off, as a tab closed or reloaded mid-write cuts it off.
+        cut_off = """(() => {
+            const put = IDBObjectStore.prototype.put;
+            IDBObjectStore.prototype.put = function () {
+                const request = put.apply(this, arguments);
+                this.transaction.abort();
+                return request;
+            };
+        })();"""
+        with self.page_script(cut_off):
+            self.open("?autopilot=collect&scene=1&until=scene%3D2")
+            played = self.wait_for_report()
+            self.assertGreater(played["coins"], saved["coins"], "level 1 won again adds coins")
+            self.assertFalse(self.browser.evaluate(STORAGE)["saved"], "nothing is said saved that was not")
+        self.open("")
+        self.wait_for_level(2)
+        resumed = self.state()["report"]
+        self.assertEqual((resumed["level"], resumed["coins"]), (saved["level"], saved["coins"]))
+        self.assertNotIn("unreadable", self.browser.evaluate("document.getElementById('notice').textContent"))
         self.assertNoConsoleError()
 
     def test_the_page_draws_level_2_as_the_native_renderer_does(self):

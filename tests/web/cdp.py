@@ -115,6 +115,14 @@ class Browser:
         self.console.clear()
         self.call("Page.navigate", url=url)
 
+    def add_script(self, source):
+        """Runs `source` in every document opened from now on, before the page's own scripts; gives an id
+        for remove_script."""
+        return self.call("Page.addScriptToEvaluateOnNewDocument", source=source)["identifier"]
+
+    def remove_script(self, identifier):
+        self.call("Page.removeScriptToEvaluateOnNewDocument", identifier=identifier)
+
     def reload(self):
         self.console.clear()
         self.call("Page.reload")

@@ -73,9 +73,10 @@ Result<std::unique_ptr<Session>> Session::Open(const SessionConfig& config) {
 }
 
 Result<Done> Session::OpenContent() {
-    std::error_code ec;
-    std::filesystem::create_directories(config_.dataDir, ec);
-    if (ec) return Fail("data folder '" + config_.dataDir.string() + "' cannot be created: " + ec.message());
+    // A data folder that cannot be made (a full disk, a file in its way) stops nothing: the store, the
+    // settings and the service logs each say what they cannot keep, and the game plays on.
+    std::error_code ignored;
+    std::filesystem::create_directories(config_.dataDir, ignored);
 
     auto content = Content::Open(config_.contentRoot, types_, config_.placement);
     if (!content) {
@@ -92,10 +93,10 @@ Result<Done> Session::OpenStoreAndSettings() {
     if (config_.store) {
         store_ = config_.store;
     } else {
-        auto opened = Store::Open(DefaultStoreFile(config_.dataDir));
-        if (!opened) return Fail(opened.error());
-        if (opened->notice) notices_.push_back(*opened->notice);
-        store_ = std::shared_ptr<Store>(std::move(opened->store));
+        // No disk trouble stops the game: without a store file it plays on in memory and says so.
+        Store::Opened opened = Store::OpenOrKeepInMemory(DefaultStoreFile(config_.dataDir));
+        if (opened.notice) notices_.push_back(*opened.notice);
+        store_ = std::shared_ptr<Store>(std::move(opened.store));
     }
     world_->Provide<Store>(store_);
 

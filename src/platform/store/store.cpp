@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <limits>
 
 namespace sinkhole {
@@ -87,9 +88,14 @@ struct StatementScope {
     }
 };
 
-void ReportFailure(const Store::Impl& impl, const char* what, std::string_view key, const char* reason) {
-    std::fprintf(stderr, "store: could not %s '%.*s' in %s: %s\n", what, static_cast<int>(key.size()),
-                 key.data(), impl.label.c_str(), reason);
+// `keys` as the message names them: 'Level', or 'Level', 'ThisLevel' for a group.
+void ReportFailure(const Store::Impl& impl, const char* what, std::string_view keys, const char* reason) {
+    std::fprintf(stderr, "store: could not %s %.*s in %s: %s\n", what, static_cast<int>(keys.size()),
+                 keys.data(), impl.label.c_str(), reason);
+}
+
+std::string Quoted(std::string_view key) {
+    return "'" + std::string(key) + "'";
 }
 
 std::optional<Stored> Find(Store::Impl& impl, std::string_view key) {
@@ -97,26 +103,43 @@ std::optional<Stored> Find(Store::Impl& impl, std::string_view key) {
     BindText(impl.select, 1, key);
     int rc = sqlite3_step(impl.select);
     if (rc == SQLITE_ROW) return ReadRow(impl.select, 0);
-    if (rc != SQLITE_DONE) ReportFailure(impl, "read", key, sqlite3_errmsg(impl.db));
+    if (rc != SQLITE_DONE) ReportFailure(impl, "read", Quoted(key), sqlite3_errmsg(impl.db));
     return std::nullopt;
 }
 
-// Runs one prepared write as its own transaction (autocommit): durable on return, or undone whole. A store
-// that cannot be written (a read-only file, a full disk) fails every write of the session alike: the first
-// failure says that progress cannot be saved, the ones after it are quiet until a write works again.
-void Write(Store::Impl& impl, sqlite3_stmt* st, std::string_view key, const char* what) {
-    ++impl.writes;
-    StatementScope scope{st};
-    if (sqlite3_step(st) == SQLITE_DONE) {
-        impl.writesFailing = false;
-        SyncWrittenFiles();
-        return;
-    }
+// A store that cannot be written (a read-only file, a full disk) fails every write of the session alike:
+// the first failure says that progress cannot be saved, the ones after it are quiet until a write works
+// again.
+void SayCannotSave(Store::Impl& impl, const char* what, std::string_view keys, const char* why) {
     if (impl.writesFailing) return;
     impl.writesFailing = true;
     const std::string reason =
-        std::string(sqlite3_errmsg(impl.db)) + "; progress cannot be saved (the game goes on without saving)";
-    ReportFailure(impl, what, key, reason.c_str());
+        std::string(why) + "; progress cannot be saved (the game goes on without saving)";
+    ReportFailure(impl, what, keys, reason.c_str());
+}
+
+void Landed(Store::Impl& impl) {
+    impl.writesFailing = false;
+    if (impl.onDisk) SyncWrittenFiles();
+}
+
+// Runs one prepared write: as its own transaction (autocommit), durable on return or undone whole; inside
+// a group, as part of the group's transaction, which its end commits or undoes.
+void Write(Store::Impl& impl, sqlite3_stmt* st, std::string_view key, const char* what) {
+    ++impl.writes;
+    StatementScope scope{st};
+    Store::Impl::Group& group = impl.group;
+    if (group.open) {
+        group.keys += (group.keys.empty() ? "" : ", ") + Quoted(key);
+        // After a failure the group is undone at its end, which says so naming all its keys.
+        if (group.why.empty() && sqlite3_step(st) != SQLITE_DONE) group.why = sqlite3_errmsg(impl.db);
+        return;
+    }
+    if (sqlite3_step(st) == SQLITE_DONE) {
+        Landed(impl);
+        return;
+    }
+    SayCannotSave(impl, what, Quoted(key), sqlite3_errmsg(impl.db));
 }
 
 void Put(Store::Impl& impl, std::string_view key, Store::Type type, auto bindValue) {
@@ -134,7 +157,7 @@ Store::Impl::~Impl() {
     sqlite3_close(db);
 }
 
-bool PrepareStatements(Store::Impl& impl, std::string& why) {
+Result<Done> PrepareStatements(Store::Impl& impl) {
     struct {
         sqlite3_stmt** slot;
         const char* sql;
@@ -145,12 +168,10 @@ bool PrepareStatements(Store::Impl& impl, std::string& why) {
         {&impl.list, "SELECT key, type, value FROM entries ORDER BY key"},
     };
     for (const auto& s : statements) {
-        if (sqlite3_prepare_v3(impl.db, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.slot, nullptr) != SQLITE_OK) {
-            why = sqlite3_errmsg(impl.db);
-            return false;
-        }
+        if (sqlite3_prepare_v3(impl.db, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.slot, nullptr) != SQLITE_OK)
+            return Fail(sqlite3_errmsg(impl.db));
     }
-    return true;
+    return Done{};
 }
 
 Store::Store(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -163,7 +184,7 @@ void Store::SetInt(std::string_view key, int value) {
 void Store::SetFloat(std::string_view key, float value) {
     if (std::isnan(value)) {
         // SQLite would turn NaN into NULL; keeping the old value beats storing a number nobody wrote.
-        ReportFailure(*impl_, "write", key, "the value is not a number; the old value is kept");
+        ReportFailure(*impl_, "write", Quoted(key), "the value is not a number; the old value is kept");
         return;
     }
     // A double holds every float exactly, so the value reads back bit for bit.
@@ -210,6 +231,43 @@ bool Store::HasKey(std::string_view key) const {
 void Store::DeleteKey(std::string_view key) {
     BindText(impl_->remove, 1, key);
     Write(*impl_, impl_->remove, key, "delete");
+}
+
+void Store::WriteTogether(const std::function<void()>& writes) {
+    Impl& impl = *impl_;
+    Impl::Group& group = impl.group;
+    if (group.open) {
+        writes();
+        return;
+    }
+    group = {true, {}, {}};
+    // Taking the write lock first (waiting for another process as a single write does) keeps the values
+    // read inside the group from changing before the group's writes land. When the transaction cannot
+    // begin the writes still run, so that the caller's reads and choices go on, and change nothing.
+    if (sqlite3_exec(impl.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        group.why = sqlite3_errmsg(impl.db);
+    struct EndGroup {
+        Impl& impl;
+        const int exceptions = std::uncaught_exceptions();
+        ~EndGroup() {
+            Impl::Group& group = impl.group;
+            group.open = false;
+            // A group left by an exception is undone quietly: its writes may be half done.
+            const bool thrown = std::uncaught_exceptions() > exceptions;
+            if (!thrown && group.why.empty()) {
+                if (sqlite3_exec(impl.db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+                    Landed(impl);
+                    return;
+                }
+                group.why = sqlite3_errmsg(impl.db);
+            }
+            if (!thrown) SayCannotSave(impl, "write", group.keys, group.why.c_str());
+            // SQLite may have undone the transaction itself (a full disk does); otherwise undo it here.
+            if (!sqlite3_get_autocommit(impl.db))
+                sqlite3_exec(impl.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    } end{impl};
+    writes();
 }
 
 std::vector<Store::Entry> Store::List() const {

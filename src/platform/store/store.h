@@ -1,10 +1,12 @@
 #pragma once
 /// The persistent key-value store: typed values by key in one SQLite file in the data folder
-/// (`<data-dir>/store.db`, see DefaultStoreFile). Every write is its own transaction and is durable when the
-/// call returns. Another process holding the file (the `store` tool while the game runs) is waited for, for
-/// several seconds, never mistaken for an unreadable file.
+/// (`<data-dir>/store.db`, see DefaultStoreFile). Every write is its own transaction, or one of a group
+/// written together (WriteTogether), and is durable when the call returns. Another process holding the file
+/// (the `store` tool while the game runs) is waited for, for several seconds, never mistaken for an
+/// unreadable file.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +37,11 @@ public:
     /// says so in one line naming both paths, and a fresh store is used. Fails only when no store can be had
     /// at all (folder not writable, file held by another process for too long...).
     static Result<Opened> Open(const std::filesystem::path& file);
+    /// For the game, which plays on whatever the disk does: Open's store, or, when no store can be had
+    /// (a full or read-only disk, a file that cannot be created or stays busy), a store in memory that
+    /// starts with what the file still gives to read and saves nothing. `notice` then says, in one line,
+    /// that progress cannot be saved; the file is left as it is.
+    static Opened OpenOrKeepInMemory(const std::filesystem::path& file);
     /// A private store that lives as long as the object; for tests.
     static std::unique_ptr<Store> OpenInMemory();
 
@@ -57,6 +64,11 @@ public:
     bool HasKey(std::string_view key) const;
     /// Removing an absent key does nothing.
     void DeleteKey(std::string_view key);
+    /// Runs `writes`, calls of the Set and Delete functions above (reads too), as one transaction: values
+    /// that belong together (the level reached and the scene drawn for it) land all or none, whenever
+    /// the process is stopped. A failure is said as a single write's is, and leaves every old value.
+    /// Nested calls join the outer one.
+    void WriteTogether(const std::function<void()>& writes);
     /// Every key, sorted by key (byte order).
     std::vector<Entry> List() const;
     /// Counts the writes and deletes asked of this store (failed ones too): a reader that saw a value

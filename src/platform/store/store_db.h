@@ -24,11 +24,19 @@ struct Store::Impl {
     sqlite3_stmt* remove = nullptr;
     sqlite3_stmt* list = nullptr;
     bool writesFailing = false; // the last write failed and said so
+    bool onDisk = true;         // false for a store in memory, which has no file to carry to lasting storage
     uint64_t writes = 0;        // writes and deletes asked for (Store::writeCount)
+    // The open WriteTogether group, if any: why it cannot land (empty while it can) and its keys, for
+    // the message that says so.
+    struct Group {
+        bool open = false;
+        std::string why;
+        std::string keys;
+    } group;
 };
 
-// Prepares the statements the store uses; false (with SQLite's reason in `why`) when the tables are not
-// the ones we know.
-bool PrepareStatements(Store::Impl& impl, std::string& why);
+// Prepares the statements the store uses; fails with SQLite's reason when the tables are not the ones we
+// know.
+Result<Done> PrepareStatements(Store::Impl& impl);
 
 } // namespace sinkhole

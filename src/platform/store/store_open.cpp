@@ -4,6 +4,7 @@
 #include "platform/store/set_aside.h"
 #include "platform/store/store_db.h"
 
+#include <cctype>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -20,6 +21,18 @@ CREATE TABLE entries (
     value NOT NULL
 ) WITHOUT ROWID;
 )";
+
+#if defined(__EMSCRIPTEN__)
+// Emscripten's memory-mapped files are copies, so a write-ahead log's shared index is not shared; and on
+// the page the data folder reaches IndexedDB file by file, where a database and its log could arrive from
+// different moments and make a store that is neither. With a rollback journal the store is one whole file
+// between writes (a write never spans two turns of the page's event loop), whenever the folder is carried.
+constexpr const char* kJournal = "PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL;";
+#else
+// With a write-ahead log and full sync every commit is on disk when it returns; a rollback journal would
+// need a folder sync after each commit for the same.
+constexpr const char* kJournal = "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;";
+#endif
 
 enum class Outcome { Ready, Unreadable, Failed };
 
@@ -116,9 +129,8 @@ Attempt Classify(Attempt a) {
         if (rc != SQLITE_OK) return FromCode(std::move(a), rc, "checking the file");
         if (check != "ok") return Fail(std::move(a), Outcome::Unreadable, "damaged: " + OneLine(check));
     }
-    std::string why;
-    if (!PrepareStatements(*a.impl, why))
-        return Fail(std::move(a), Outcome::Unreadable, "tables not as expected: " + why);
+    if (Result<Done> prepared = PrepareStatements(*a.impl); !prepared)
+        return Fail(std::move(a), Outcome::Unreadable, "tables not as expected: " + prepared.error());
     rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return FromCode(std::move(a), rc, "creating the store");
     a.outcome = Outcome::Ready;
@@ -136,12 +148,61 @@ Attempt TryOpen(const std::string& name, const std::string& label, int flags) {
     sqlite3_busy_timeout(a.impl->db, kStoreBusyTimeoutMs);
     a = Classify(std::move(a));
     if (a.outcome != Outcome::Ready) return a;
-    // With a write-ahead log and full sync every commit is on disk when it returns; a rollback journal would
-    // need a folder sync after each commit for the same.
-    rc = sqlite3_exec(a.impl->db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;", nullptr, nullptr,
-                      nullptr);
+    rc = sqlite3_exec(a.impl->db, kJournal, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return FromCode(std::move(a), rc, "setting up the journal");
     return a;
+}
+
+// `file` as the path of a SQLite URI: every byte but the unreserved ones and '/' percent-encoded.
+std::string UriPath(const fs::path& file) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : fs::absolute(file).string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+bool Exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+enum class Salvage { NoFile, Read, Unreadable };
+
+// Copies the entries of our store file into the store `impl` without writing to the file:
+// read-only, and failing that (a write-ahead log that cannot be read without writing its index) as an
+// immutable file, which gives what was last moved into the file itself.
+Salvage CopyEntriesOf(const fs::path& file, Store::Impl& impl) {
+    // An empty file is what a store that could not be created leaves: nothing to read.
+    std::error_code ec;
+    if (!fs::exists(file, ec) || fs::file_size(file, ec) == 0) return Salvage::NoFile;
+    sqlite3* db = impl.db;
+    for (const char* mode : {"?mode=ro", "?immutable=1"}) {
+        const std::string uri = "file:" + UriPath(file) + mode;
+        sqlite3_stmt* attach = nullptr;
+        sqlite3_prepare_v2(db, "ATTACH DATABASE ?1 AS saved", -1, &attach, nullptr);
+        sqlite3_bind_text(attach, 1, uri.c_str(), -1, SQLITE_TRANSIENT);
+        const bool attached = sqlite3_step(attach) == SQLITE_DONE;
+        sqlite3_finalize(attach);
+        if (!attached) continue;
+        int appRc = SQLITE_OK, versionRc = SQLITE_OK;
+        const int appId = QueryInt(db, "PRAGMA saved.application_id", appRc);
+        const int version = QueryInt(db, "PRAGMA saved.user_version", versionRc);
+        const bool read = appRc == SQLITE_OK && versionRc == SQLITE_OK;
+        const bool ours = read && appId == kStoreApplicationId && version == kStoreSchemaVersion;
+        const bool copied =
+            ours && Exec(db, "INSERT INTO main.entries SELECT key, type, value FROM saved.entries");
+        Exec(db, "DETACH DATABASE saved");
+        if (copied) return Salvage::Read;
+        if (read && !ours) break; // another program's file: an immutable read gives nothing else
+    }
+    return Salvage::Unreadable;
 }
 
 } // namespace
@@ -160,16 +221,42 @@ Result<Store::Opened> Store::Open(const fs::path& file) {
         if (auto* why = std::get_if<std::string>(&aside)) {
             return Fail("store: " + file.string() + " is unreadable (" + reason + ") and " + *why);
         }
-        const fs::path& kept = std::get<fs::path>(aside);
-        result.notice = "store: " + file.string() + " is unreadable (" + reason + "); kept it as " +
-                        kept.string() + " and started a fresh store";
+        const std::string keptAside = "store: " + file.string() + " is unreadable (" + reason +
+                                      "); kept it as " + std::get<fs::path>(aside).string();
         a = TryOpen(file.string(), file.string(), 0);
+        if (a.outcome != Outcome::Ready)
+            return Fail(keptAside + ", but a fresh store cannot be opened: " + a.reason);
+        result.notice = keptAside + " and started a fresh store";
     }
-    if (a.outcome != Outcome::Ready) {
-        return Fail("store: cannot open " + file.string() + ": " + a.reason);
-    }
+    if (a.outcome != Outcome::Ready) return Fail("store: cannot open " + file.string() + ": " + a.reason);
     result.store = std::unique_ptr<Store>(new Store(std::move(a.impl)));
     SyncWrittenFiles(); // a new file, or one set aside
+    return result;
+}
+
+Store::Opened Store::OpenOrKeepInMemory(const fs::path& file) {
+    Result<Opened> opened = Open(file);
+    if (opened) return std::move(opened).value();
+    // Not SQLITE_OPEN_MEMORY: the file attached to read it would be opened in memory too.
+    Attempt a = TryOpen(":memory:", file.string() + " (kept in memory)", SQLITE_OPEN_URI);
+    if (a.outcome != Outcome::Ready)
+        throw std::runtime_error("store: cannot open an in-memory store: " + a.reason);
+    a.impl->onDisk = false;
+    const char* from = "";
+    switch (CopyEntriesOf(file, *a.impl)) {
+    case Salvage::NoFile:
+        break;
+    case Salvage::Read:
+        from = ", from the progress the file holds";
+        break;
+    case Salvage::Unreadable:
+        from = ", from the start: the file cannot be read either";
+        break;
+    }
+    Opened result;
+    result.store = std::unique_ptr<Store>(new Store(std::move(a.impl)));
+    result.notice =
+        opened.error() + "; progress cannot be saved (the game goes on without saving" + from + ")";
     return result;
 }
 
@@ -178,6 +265,7 @@ std::unique_ptr<Store> Store::OpenInMemory() {
     // An in-memory database can only fail for lack of memory: our own fault to report loudly.
     if (a.outcome != Outcome::Ready)
         throw std::runtime_error("store: cannot open an in-memory store: " + a.reason);
+    a.impl->onDisk = false;
     return std::unique_ptr<Store>(new Store(std::move(a.impl)));
 }
 

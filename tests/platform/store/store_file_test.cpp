@@ -2,12 +2,17 @@
 #include <gtest/gtest.h>
 
 #include "platform/store/store.h"
+#include "support/full_disk.h"
 #include "temp_folder.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <functional>
+#include <optional>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -243,4 +248,134 @@ TEST(Store, FailingWritesSayOnceThatProgressCannotBeSavedAndKeepTheOldValue) {
     testing::internal::CaptureStderr();
     store->SetInt("Level", 7);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("progress cannot be saved"), std::string::npos);
+}
+
+// A disk that is full when the game starts: the game plays on with a store in memory, which starts with
+// the file's progress when it can still be read, and the file is left as it was.
+TEST(Store, AFullDiskAtStartKeepsTheStoreInMemoryAndSaysOnceThatNothingIsSaved) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* says;             // part of the notice
+        std::optional<int> levelRead; // what the store in memory starts with
+        const char* kept;             // a file kept aside, if any
+    } const cases[] = {
+        {"no store yet", [](const fs::path&) {}, "(the game goes on without saving)", std::nullopt, nullptr},
+        {"a store with progress", [](const fs::path& f) { OpenOrFail(f)->SetInt("Level", 3); },
+         "from the progress the file holds", 3, nullptr},
+        {"a file that is not a database",
+         [](const fs::path& f) { test::WriteBytes(f, std::string(600, 'A')); }, "kept it as", std::nullopt,
+         "store.unreadable-1.db"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder tmp;
+        const fs::path file = tmp.path() / "store.db";
+        c.make(file);
+        const std::string before = test::ReadBytes(file);
+        {
+            test::FullDisk disk;
+            disk.FillAfter(0);
+            Store::Opened opened = Store::OpenOrKeepInMemory(file);
+            ASSERT_TRUE(opened.store);
+            ASSERT_TRUE(opened.notice);
+            EXPECT_NE(opened.notice->find(file.string()), std::string::npos) << *opened.notice;
+            EXPECT_NE(opened.notice->find("progress cannot be saved"), std::string::npos) << *opened.notice;
+            EXPECT_NE(opened.notice->find(c.says), std::string::npos) << *opened.notice;
+            EXPECT_EQ(opened.notice->find('\n'), std::string::npos) << "one line";
+            Store& store = *opened.store;
+            EXPECT_EQ(store.HasKey("Level"), c.levelRead.has_value());
+            if (c.levelRead) {
+                EXPECT_EQ(store.GetInt("Level"), *c.levelRead);
+            }
+            // The session's progress is kept for the session, without a further word.
+            testing::internal::CaptureStderr();
+            store.SetInt("Level", 9);
+            store.WriteTogether([&] { store.SetFloat("Coins", 2.5f); });
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+            EXPECT_EQ(store.GetInt("Level"), 9);
+            EXPECT_EQ(store.GetFloat("Coins"), 2.5f);
+        }
+        if (c.kept) {
+            EXPECT_EQ(test::ReadBytes(tmp.path() / c.kept), before) << "the kept file is the old file";
+        } else if (!before.empty()) {
+            auto store = OpenOrFail(file);
+            ASSERT_TRUE(store);
+            EXPECT_EQ(store->GetInt("Level"), *c.levelRead) << "the file holds what it held";
+            EXPECT_FALSE(fs::exists(tmp.path() / "store.unreadable-1.db")) << "a full disk is no damage";
+        }
+    }
+}
+
+TEST(Store, OpenForTheGameStillPlaysWhereNoStoreCanBeHadAtAll) {
+    test::TempFolder tmp;
+    fs::create_directories(tmp.path() / "store.db");
+    Store::Opened opened = Store::OpenOrKeepInMemory(tmp.path() / "store.db");
+    ASSERT_TRUE(opened.store);
+    ASSERT_TRUE(opened.notice);
+    EXPECT_NE(opened.notice->find("progress cannot be saved"), std::string::npos) << *opened.notice;
+    opened.store->SetInt("Level", 2);
+    EXPECT_EQ(opened.store->GetInt("Level"), 2);
+    EXPECT_TRUE(fs::is_directory(tmp.path() / "store.db"));
+}
+
+// Wherever the disk fills during a group of writes, a later start finds the whole group or none of it,
+// and the failure is said once, naming every key of the group.
+TEST(Store, AGroupOfWritesLandsWholeOrNotAtAllWhereverTheDiskFills) {
+    int landedWhole = 0, undone = 0;
+    for (int room = 0; room < 12; ++room) {
+        SCOPED_TRACE("room for " + std::to_string(room) + " writes");
+        test::TempFolder tmp;
+        const fs::path file = tmp.path() / "store.db";
+        std::string err;
+        {
+            test::FullDisk disk;
+            auto store = OpenOrFail(file);
+            ASSERT_TRUE(store);
+            store->SetInt("Level", 5);
+            store->SetInt("ThisLevel", 2);
+            disk.FillAfter(room);
+            testing::internal::CaptureStderr();
+            store->WriteTogether([&] {
+                store->SetInt("Level", store->GetInt("Level") + 1);
+                store->SetInt("ThisLevel", 4);
+            });
+            err = testing::internal::GetCapturedStderr();
+            const bool both = store->GetInt("Level") == 6 && store->GetInt("ThisLevel") == 4;
+            const bool neither = store->GetInt("Level") == 5 && store->GetInt("ThisLevel") == 2;
+            EXPECT_TRUE(both || neither) << "the session's own reads see the group whole or not at all";
+        }
+        auto reopened = OpenOrFail(file);
+        ASSERT_TRUE(reopened);
+        const int level = reopened->GetInt("Level"), thisLevel = reopened->GetInt("ThisLevel");
+        if (level == 6 && thisLevel == 4) {
+            ++landedWhole;
+            EXPECT_EQ(err, "");
+        } else {
+            ++undone;
+            EXPECT_EQ(level, 5);
+            EXPECT_EQ(thisLevel, 2);
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+            EXPECT_NE(err.find("'Level', 'ThisLevel'"), std::string::npos) << err;
+            EXPECT_NE(err.find("progress cannot be saved"), std::string::npos) << err;
+        }
+    }
+    EXPECT_GT(landedWhole, 0);
+    EXPECT_GT(undone, 0);
+}
+
+TEST(Store, AGroupLeftByAnExceptionIsUndone) {
+    test::TempFolder tmp;
+    const fs::path file = tmp.path() / "store.db";
+    auto store = OpenOrFail(file);
+    ASSERT_TRUE(store);
+    store->SetInt("Level", 1);
+    EXPECT_THROW(store->WriteTogether([&] {
+        store->SetInt("Level", 2);
+        throw std::runtime_error("stopped halfway");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(store->GetInt("Level"), 1);
+    store->SetInt("Level", 3);
+    EXPECT_EQ(OpenOrFail(file)->GetInt("Level"), 3) << "the store writes on after it";
 }
