@@ -8,6 +8,7 @@
 #include "app/cli/output_paths.h"
 #include "app/run/replay.h"
 #include "app/run/runner.h"
+#include "platform/core/std_compat.h"
 #include "platform/store/store_tool.h"
 
 namespace sinkhole::app {
@@ -60,7 +61,7 @@ CLI::Validator PositiveSeconds() {
         [](std::string& text) -> std::string {
             double s = 0;
             const char* end = text.data() + text.size();
-            const auto [stop, ec] = std::from_chars(text.data(), end, s);
+            const auto [stop, ec] = FromChars(text.data(), end, s);
             if (ec == std::errc() && stop == end && s > 0 && std::isfinite(s)) return "";
             return "expected a finite positive number of seconds, got '" + text + "'";
         },

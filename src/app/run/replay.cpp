@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 
 #include "platform/audio/audio.h"
 #include "platform/core/std_compat.h"
