@@ -1,9 +1,11 @@
-# Most of a clean build's processor time goes into parsing the same standard library, glm and
-# GoogleTest headers in every file. Two precompiled headers hold them, each built once and reused by
-# every target of its kind: one for the game's code, one (with GoogleTest and GoogleMock) for the
-# tests. GCC reads a precompiled header only when the file's flags match the ones it was built with;
-# CMake adds -Winvalid-pch, and warnings are errors, so a mismatch fails the build rather than going
-# back to parsing the headers silently.
+# Most of a clean build's processor time went into parsing the same standard library, glm and
+# GoogleTest headers in every file. Precompiled headers hold them, each built once and reused by every
+# target of its kind (see _sinkhole_pch_donor). GCC reads a precompiled header only when the macros it
+# looks at match the ones it was built with; CMake adds -Winvalid-pch, and warnings are errors, so a
+# mismatch fails the build rather than going back to parsing the headers silently.
+#
+# Every file still includes what it uses: these headers are seen by all files here, but the web build
+# has none of them, so a missing include shows there.
 
 set(SINKHOLE_PCH_COMMON
     <algorithm> <array> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <fstream>
