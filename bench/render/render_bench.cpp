@@ -19,6 +19,7 @@
 #include "platform/render/gl_renderer.h"
 #include "platform/render/mesh_library.h"
 #include "platform/render/renderer.h"
+#include "source_paths.h"
 
 using namespace sinkhole;
 using namespace sinkhole::render;

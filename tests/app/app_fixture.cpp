@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "source_paths.h"
+
 namespace sinkhole::test {
 
 void CopyFixture(const std::string& fixture, const std::filesystem::path& to) {

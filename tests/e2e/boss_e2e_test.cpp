@@ -8,6 +8,7 @@
 #include <string>
 
 #include "run_game.h"
+#include "source_paths.h"
 
 using namespace sinkhole::e2e;
 using nlohmann::json;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "run_game.h"
+#include "source_paths.h"
 
 using namespace sinkhole::e2e;
 using nlohmann::json;

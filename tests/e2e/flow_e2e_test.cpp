@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "run_game.h"
+#include "source_paths.h"
 
 using namespace sinkhole::e2e;
 using nlohmann::json;

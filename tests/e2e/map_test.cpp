@@ -7,6 +7,7 @@
 #include "platform/core/reflect.h"
 #include "platform/core/world.h"
 #include "run_game.h"
+#include "source_paths.h"
 
 using namespace sinkhole;
 using namespace sinkhole::e2e;

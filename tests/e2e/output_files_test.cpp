@@ -9,6 +9,7 @@
 #include <set>
 
 #include "run_game.h"
+#include "source_paths.h"
 
 using namespace sinkhole::e2e;
 namespace fs = std::filesystem;

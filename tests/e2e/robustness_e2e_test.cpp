@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "run_game.h"
+#include "source_paths.h"
 
 using namespace sinkhole::e2e;
 namespace fs = std::filesystem;

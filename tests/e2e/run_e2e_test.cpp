@@ -12,6 +12,7 @@
 #include "platform/core/object.h"
 #include "platform/core/tag.h"
 #include "run_game.h"
+#include "source_paths.h"
 
 using namespace sinkhole::e2e;
 using nlohmann::json;

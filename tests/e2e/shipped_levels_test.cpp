@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "run_game.h"
+#include "source_paths.h"
 
 using namespace sinkhole::e2e;
 using nlohmann::json;

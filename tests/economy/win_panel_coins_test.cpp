@@ -14,6 +14,7 @@
 #include "player/player.h"
 #include "player/player_scaler.h"
 #include "presentation/presentation.h"
+#include "source_paths.h"
 
 namespace sinkhole::test {
 namespace {

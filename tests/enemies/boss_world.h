@@ -12,6 +12,7 @@
 #include "enemies/weapon.h"
 #include "pickups/leaf_fixture.h"
 #include "player/camera_follow.h"
+#include "source_paths.h"
 #include "support/sound_component.h"
 
 namespace sinkhole::test {

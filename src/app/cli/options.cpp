@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "source_paths.h"
+
 namespace sinkhole::app {
 namespace {
 std::optional<int> ParseInt(std::string_view s) {

@@ -35,9 +35,9 @@ private:
 } // namespace
 
 void InstallMixerSound(World& world, const std::filesystem::path& clipFile, std::ostream& err) {
-    std::string notice;
-    std::unique_ptr<SdlMixerBackend> device = SdlMixerBackend::Open(notice);
-    if (!notice.empty()) err << "sinkhole: " << notice << " (the game plays silently)\n";
+    Result<std::unique_ptr<SdlMixerBackend>> opened = SdlMixerBackend::Open();
+    if (!opened) err << "sinkhole: " << opened.error() << " (the game plays silently)\n";
+    std::unique_ptr<SdlMixerBackend> device = opened ? std::move(opened).value() : SdlMixerBackend::Silent();
     SdlMixerBackend* mixer = device.get();
     auto backend = std::make_unique<ReportingMixer>(world, std::move(device));
 

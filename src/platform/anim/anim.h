@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/content_problem.h"
 #include "platform/core/result.h"
-#include "platform/scene/content_problem.h"
 
 namespace sinkhole {
 

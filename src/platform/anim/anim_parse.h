@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/anim/anim_data.h"
-#include "platform/scene/content_problem.h"
+#include "platform/core/content_problem.h"
 
 namespace sinkhole::anim_detail {
 

@@ -8,8 +8,8 @@
 #include <unordered_map>
 
 #include "platform/anim/anim_data.h"
+#include "platform/core/content_problem.h"
 #include "platform/core/result.h"
-#include "platform/scene/content_problem.h"
 
 namespace sinkhole::anim_detail {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/scene/content_problem.h"
+#include "platform/core/content_problem.h"
 
 namespace sinkhole::anim_detail {
 

@@ -37,18 +37,19 @@ void QuietAlsaErrors() {
 #endif
 } // namespace
 
-std::unique_ptr<SdlMixerBackend> SdlMixerBackend::Open(std::string& notice) {
-    std::unique_ptr<SdlMixerBackend> b(new SdlMixerBackend());
+std::unique_ptr<SdlMixerBackend> SdlMixerBackend::Silent() {
+    return std::unique_ptr<SdlMixerBackend>(new SdlMixerBackend());
+}
+
+Result<std::unique_ptr<SdlMixerBackend>> SdlMixerBackend::Open() {
     QuietAlsaErrors();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        notice = std::string("no sound: ") + SDL_GetError();
-        return b;
-    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Fail(std::string("no sound: ") + SDL_GetError());
     if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, 1024) != 0) {
-        notice = std::string("no sound: ") + Mix_GetError();
+        std::string why = std::string("no sound: ") + Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return b;
+        return Fail(std::move(why));
     }
+    std::unique_ptr<SdlMixerBackend> b = Silent();
     b->open_ = true;
     Mix_AllocateChannels(kChannels);
     Mix_ReserveChannels(1);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/audio/audio.h"
+#include "platform/core/result.h"
 
 struct Mix_Chunk;
 
@@ -14,9 +15,10 @@ namespace sinkhole {
 
 class SdlMixerBackend : public AudioBackend {
 public:
-    /// Opens the default audio device (44.1 kHz stereo). Never null: without a device `notice` says
-    /// why in one line and the backend is silent.
-    static std::unique_ptr<SdlMixerBackend> Open(std::string& notice);
+    /// Opens the default audio device (44.1 kHz stereo); without one, the failure says why in one line.
+    static Result<std::unique_ptr<SdlMixerBackend>> Open();
+    /// A backend without a device, for a machine that has none: every call does nothing.
+    static std::unique_ptr<SdlMixerBackend> Silent();
     ~SdlMixerBackend() override;
 
     bool hasDevice() const { return open_; }

@@ -16,11 +16,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/content_problem.h"
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
 #include "platform/core/result.h"
 #include "platform/core/value.h"
-#include "platform/scene/content_problem.h"
 
 namespace sinkhole {
 

@@ -10,10 +10,10 @@
 #include <variant>
 #include <vector>
 
+#include "platform/core/content_problem.h"
 #include "platform/core/math.h"
 #include "platform/core/reflect.h"
 #include "platform/core/value.h"
-#include "platform/scene/content_problem.h"
 
 namespace sinkhole {
 

@@ -12,11 +12,11 @@
 #include <variant>
 #include <vector>
 
+#include "platform/core/content_problem.h"
 #include "platform/core/math.h"
 #include "platform/core/reflect.h"
 #include "platform/core/result.h"
 #include "platform/core/world.h"
-#include "platform/scene/content_problem.h"
 
 namespace sinkhole {
 

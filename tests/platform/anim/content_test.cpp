@@ -3,6 +3,7 @@
 #include "platform/anim/anim.h"
 #include "platform/anim/anim_fixture.h"
 #include "platform/scene/scene.h"
+#include "source_paths.h"
 
 using namespace sinkhole;
 

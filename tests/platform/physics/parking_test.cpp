@@ -12,6 +12,7 @@
 
 #include "physics_fixture.h"
 #include "platform/scene/scene.h"
+#include "source_paths.h"
 
 namespace sinkhole::test {
 namespace {

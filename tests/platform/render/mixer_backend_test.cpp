@@ -10,9 +10,9 @@ using namespace sinkhole;
 
 namespace {
 // SDL's dummy audio driver mixes into nothing, so channels really play without a sound card.
-std::unique_ptr<SdlMixerBackend> OpenDummy(std::string& notice) {
+Result<std::unique_ptr<SdlMixerBackend>> OpenDummy() {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    auto b = SdlMixerBackend::Open(notice);
+    auto b = SdlMixerBackend::Open();
     unsetenv("SDL_AUDIODRIVER");
     return b;
 }
@@ -37,9 +37,10 @@ TEST(MixerBackend, PlaysSynthesisedClipsPerSourceAndFollowsStopsAndSwitches) {
     const ClipId beep = audio.AddClip(SynthesisedClip("Beep", 2.0f, {{"wave", "square"}, {"hz", 440}}));
     const ClipId theme = audio.AddClip(SynthesisedClip("Theme", 2.0f, {{"notes", {60, 64}}}));
     const ClipId bad = audio.AddClip(SynthesisedClip("Bad", 1.0f, {{"wave", "kazoo"}}));
-    std::string notice;
-    auto mixer = OpenDummy(notice);
-    ASSERT_TRUE(mixer->hasDevice()) << notice;
+    Result<std::unique_ptr<SdlMixerBackend>> opened = OpenDummy();
+    ASSERT_TRUE(opened) << opened.error();
+    std::unique_ptr<SdlMixerBackend> mixer = std::move(opened).value();
+    ASSERT_TRUE(mixer->hasDevice());
     const std::vector<std::string> problems = mixer->Prepare(audio);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("'Bad'"), std::string::npos) << problems[0];
@@ -72,12 +73,12 @@ TEST(MixerBackend, PlaysSynthesisedClipsPerSourceAndFollowsStopsAndSwitches) {
 
 TEST(MixerBackend, WithoutADeviceItIsSilentNotBroken) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    std::string notice;
-    auto mixer = SdlMixerBackend::Open(notice);
+    Result<std::unique_ptr<SdlMixerBackend>> opened = SdlMixerBackend::Open();
     unsetenv("SDL_AUDIODRIVER");
-    ASSERT_TRUE(mixer);
+    ASSERT_FALSE(opened);
+    EXPECT_NE(opened.error().find("no sound"), std::string::npos) << opened.error();
+    std::unique_ptr<SdlMixerBackend> mixer = SdlMixerBackend::Silent();
     EXPECT_FALSE(mixer->hasDevice());
-    EXPECT_NE(notice.find("no sound"), std::string::npos) << notice;
     test::TestWorld t;
     Audio audio(t.world, std::make_unique<RecordingAudioBackend>(t.world));
     audio.AddClip(SynthesisedClip("Beep", 0.5f, {{"wave", "sine"}}));

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/audio/synth.h"
+#include "source_paths.h"
 
 using namespace sinkhole;
 

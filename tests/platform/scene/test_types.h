@@ -18,6 +18,7 @@
 #include "platform/core/object.h"
 #include "platform/core/reflect.h"
 #include "platform/scene/scene.h"
+#include "source_paths.h"
 #include "support/temp_folder.h"
 
 namespace sinkhole::test {

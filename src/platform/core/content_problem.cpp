@@ -1,4 +1,4 @@
-#include "platform/scene/content_problem.h"
+#include "platform/core/content_problem.h"
 
 #include <set>
 

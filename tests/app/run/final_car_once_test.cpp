@@ -14,6 +14,7 @@
 #include "platform/camera/camera.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/components.h"
+#include "source_paths.h"
 
 using namespace sinkhole;
 

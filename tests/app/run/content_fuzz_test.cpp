@@ -14,6 +14,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/json_read.h"
 #include "platform/scene/scene.h"
+#include "source_paths.h"
 #include "support/temp_folder.h"
 
 namespace sinkhole::app {

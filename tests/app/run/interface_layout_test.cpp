@@ -19,6 +19,7 @@
 #include "flow/hole_manager.h"
 #include "platform/ui/ui.h"
 #include "player/player_movement.h"
+#include "source_paths.h"
 
 using namespace sinkhole;
 
