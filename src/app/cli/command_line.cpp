@@ -72,10 +72,10 @@ namespace {
 
 // A file read whole before the run starts: a folder, a device or a pipe is refused (`/dev/zero` would
 // be read without end). One that does not exist is left to its reader, which says so.
-std::optional<std::string> NotAFile(const char* option, const std::string& path, const char* expected) {
+Result<Done> CheckIsAFile(const char* option, const std::string& path, const char* expected) {
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec) || std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    return std::string(option) + ": '" + path + "' is not a file; expected " + expected;
+    if (!std::filesystem::exists(path, ec) || std::filesystem::is_regular_file(path, ec)) return Done{};
+    return Fail(std::string(option) + ": '" + path + "' is not a file; expected " + expected);
 }
 
 bool Given(const CLI::Option* option) {
@@ -97,11 +97,11 @@ Result<Done> ConvertStart(const RawRunOptions& raw, RunOptions& o) {
         o.scene = raw.scene;
     }
     if (!raw.input.empty()) {
-        if (auto problem = NotAFile("--input", raw.input, "an input script")) return Fail(*problem);
+        if (auto file = CheckIsAFile("--input", raw.input, "an input script"); !file) return file;
         o.input = raw.input;
     }
     if (!raw.replay.empty()) {
-        if (auto problem = NotAFile("--replay", raw.replay, "a replay")) return Fail(*problem);
+        if (auto file = CheckIsAFile("--replay", raw.replay, "a replay"); !file) return file;
         o.replay = raw.replay;
     }
     if (Given(raw.autopilotOption)) {
@@ -140,7 +140,7 @@ Result<Done> CheckOutputs(const RunOptions& o) {
         {"--log", o.log}, {"--events", o.events}, {"--report", o.report}, {"--record", o.record}};
     for (const auto& [option, file] : outputs)
         if (file)
-            if (auto problem = OutputPathProblem(option, *file, o.dataDir)) return Fail(*problem);
+            if (auto writable = CheckOutputPath(option, *file, o.dataDir); !writable) return writable;
     return Done{};
 }
 
@@ -167,7 +167,7 @@ Result<RunOptions> Convert(const RawRunOptions& raw, std::string_view command) {
     o.strict = raw.strict;
     o.force = raw.force;
     o.watch = raw.watch;
-    if (auto problem = ReplayOptionsProblem(o, command)) return Fail(*problem);
+    if (auto replay = CheckReplayOptions(o, command); !replay) return Fail(replay.error());
     if (auto outputs = CheckOutputs(o); !outputs) return Fail(outputs.error());
     return o;
 }

@@ -37,20 +37,20 @@ fs::path DataFolderFile(const fs::path& file, const fs::path& dataDir) {
 
 } // namespace
 
-std::optional<std::string> OutputPathProblem(std::string_view option, const fs::path& file,
-                                             const std::optional<fs::path>& dataDir) {
+Result<Done> CheckOutputPath(std::string_view option, const fs::path& file,
+                             const std::optional<fs::path>& dataDir) {
     const std::string head = std::string(option) + ": '" + file.string() + "'";
     std::error_code ec;
-    if (fs::is_directory(file, ec)) return head + " is a folder; expected a file";
+    if (fs::is_directory(file, ec)) return Fail(head + " is a folder; expected a file");
     const fs::path parent = file.parent_path();
-    if (!parent.empty() && !fs::is_directory(parent, ec)) return head + ": its folder does not exist";
+    if (!parent.empty() && !fs::is_directory(parent, ec)) return Fail(head + ": its folder does not exist");
     if (dataDir) {
         const fs::path own = DataFolderFile(file, *dataDir);
         if (!own.empty())
-            return head + " is the data folder's " + own.filename().string() +
-                   ", which an output never replaces; choose another file";
+            return Fail(head + " is the data folder's " + own.filename().string() +
+                        ", which an output never replaces; choose another file");
     }
-    return std::nullopt;
+    return Done{};
 }
 
 } // namespace sinkhole::app

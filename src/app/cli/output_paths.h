@@ -4,14 +4,15 @@
 /// folder's own files (the store, the settings, the service logs), which hold the player's progress.
 #include <filesystem>
 #include <optional>
-#include <string>
 #include <string_view>
+
+#include "platform/core/result.h"
 
 namespace sinkhole::app {
 
-/// The one line that refuses `file` for `option`, or nothing when it may be written. `dataDir` is the
+/// Done when `file` may be written for `option`, else the one line that refuses it. `dataDir` is the
 /// data folder of the run, when it has one.
-std::optional<std::string> OutputPathProblem(std::string_view option, const std::filesystem::path& file,
-                                             const std::optional<std::filesystem::path>& dataDir);
+[[nodiscard]] Result<Done> CheckOutputPath(std::string_view option, const std::filesystem::path& file,
+                                           const std::optional<std::filesystem::path>& dataDir);
 
 } // namespace sinkhole::app

@@ -330,20 +330,21 @@ std::string Megabytes(uintmax_t bytes) {
 
 // --- options -------------------------------------------------------------------------------------------
 
-std::optional<std::string> ReplayOptionsProblem(const RunOptions& o, std::string_view command) {
+Result<Done> CheckReplayOptions(const RunOptions& o, std::string_view command) {
     const bool play = command == "play";
-    if (o.record && !play) return "--record: only `play` records a session (a run replays from its options)";
-    if (o.watch && !play) return "--watch: only `play` watches the content";
-    if (o.replay && command == "shot") return "--replay: only `run` and `play` play a replay";
-    if (o.force && !o.replay) return "--force: only with --replay";
+    if (o.record && !play)
+        return Fail("--record: only `play` records a session (a run replays from its options)");
+    if (o.watch && !play) return Fail("--watch: only `play` watches the content");
+    if (o.replay && command == "shot") return Fail("--replay: only `run` and `play` play a replay");
+    if (o.force && !o.replay) return Fail("--force: only with --replay");
     if (o.replay && (o.input || o.autopilot))
-        return "--replay brings its own input: leave out --input and --autopilot";
-    if (o.record && o.replay) return "--record and --replay cannot be combined";
+        return Fail("--replay brings its own input: leave out --input and --autopilot");
+    if (o.record && o.replay) return Fail("--record and --replay cannot be combined");
     if (o.record && o.watch)
-        return "--record and --watch cannot be combined: a replay plays one version of the content";
+        return Fail("--record and --watch cannot be combined: a replay plays one version of the content");
     if (o.replay && o.watch)
-        return "--replay and --watch cannot be combined: a replay plays one version of the content";
-    return std::nullopt;
+        return Fail("--replay and --watch cannot be combined: a replay plays one version of the content");
+    return Done{};
 }
 
 // --- reading -------------------------------------------------------------------------------------------

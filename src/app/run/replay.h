@@ -31,8 +31,9 @@ class World;
 
 namespace sinkhole::app {
 
-/// What is wrong with the replay options of `command` ("play", "run" or "shot"): one line, or nothing.
-std::optional<std::string> ReplayOptionsProblem(const RunOptions& options, std::string_view command);
+/// Done when the replay options suit `command` ("play", "run" or "shot"), else the one line that refuses
+/// them.
+[[nodiscard]] Result<Done> CheckReplayOptions(const RunOptions& options, std::string_view command);
 
 /// One thing a frame consumed besides its duration.
 struct ReplayAction {

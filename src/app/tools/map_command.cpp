@@ -302,8 +302,8 @@ LevelMap DrawLevelMap(const World& world, const std::string& title, int width, i
 }
 
 int MapCommand(const MapOptions& options, const std::filesystem::path& out, std::ostream& err) {
-    if (auto problem = OutputPathProblem("--out", out, std::nullopt)) {
-        err << "sinkhole map: " << *problem << '\n';
+    if (const Result<Done> writable = CheckOutputPath("--out", out, std::nullopt); !writable) {
+        err << "sinkhole map: " << writable.error() << '\n';
         return kExitBadInput;
     }
     const std::filesystem::path dataDir =

@@ -16,8 +16,8 @@ int TakeShot(const RunOptions& options, const std::filesystem::path& out, std::o
             << " pixels, got " << options.width << "x" << options.height << '\n';
         return kExitBadInput;
     }
-    if (auto problem = OutputPathProblem("--out", out, options.dataDir)) {
-        err << "sinkhole shot: " << *problem << '\n';
+    if (const Result<Done> writable = CheckOutputPath("--out", out, options.dataDir); !writable) {
+        err << "sinkhole shot: " << writable.error() << '\n';
         return kExitBadInput;
     }
     auto started = Run::Start(options, err);

@@ -19,8 +19,8 @@ void RequestContext() {
 }
 
 // An ES 3.0 context is WebGL2, which the renderer was written for; a WebGL1 one is refused at creation.
-std::optional<std::string> ContextProblem() {
-    return std::nullopt;
+Result<Done> CheckContext() {
+    return Done{};
 }
 
 void DrawNoColour() {
@@ -46,11 +46,11 @@ void RequestContext() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
 }
 
-std::optional<std::string> ContextProblem() {
+Result<Done> CheckContext() {
     const int version = epoxy_gl_version();
-    if (version >= 33) return std::nullopt;
-    return "OpenGL 3.3 is needed; this context offers " + std::to_string(version / 10) + "." +
-           std::to_string(version % 10);
+    if (version >= 33) return Done{};
+    return Fail("OpenGL 3.3 is needed; this context offers " + std::to_string(version / 10) + "." +
+                std::to_string(version % 10));
 }
 
 void DrawNoColour() {

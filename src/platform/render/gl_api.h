@@ -9,8 +9,8 @@
 #endif
 
 #include <cstdint>
-#include <optional>
-#include <string>
+
+#include "platform/core/result.h"
 
 namespace sinkhole::render::gl_api {
 
@@ -27,8 +27,8 @@ inline constexpr const char* kContextAdvice = " (install Mesa's drivers: libgl1-
 const char* ShaderPrelude();
 /// SDL's context attributes for this platform's context (3.3 core, or ES 3.0), before the window.
 void RequestContext();
-/// Why the current context cannot run the renderer, or nothing when it can.
-std::optional<std::string> ContextProblem();
+/// Done when the current context can run the renderer, else why it cannot.
+[[nodiscard]] Result<Done> CheckContext();
 /// A framebuffer that writes no colour (the shadow map's).
 void DrawNoColour();
 

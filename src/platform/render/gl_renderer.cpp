@@ -310,7 +310,7 @@ GlRenderer::GlRenderer(const RenderSettings& settings) : settings_(settings), gl
 GlRenderer::~GlRenderer() = default;
 
 Result<std::unique_ptr<GlRenderer>> GlRenderer::Create(const RenderSettings& settings) {
-    if (std::optional<std::string> problem = gl_api::ContextProblem()) return Fail(*problem);
+    if (Result<Done> context = gl_api::CheckContext(); !context) return Fail(context.error());
     std::unique_ptr<GlRenderer> r(new GlRenderer(settings));
     Gl& gl = *r->gl_;
     if (const Result<Done> linked = gl.LinkPrograms(); !linked) return Fail(linked.error());

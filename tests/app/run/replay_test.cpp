@@ -139,9 +139,10 @@ TEST(ReplayFile, OptionsThatCannotGoTogetherAreRefused) {
         {watch, "run", true},           {force, "run", true},   {replayWithBot, "run", true},
         {recordAndWatch, "play", true},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ReplayOptionsProblem(c.options, c.command).has_value(), c.refused)
-            << c.command << ": " << ReplayOptionsProblem(c.options, c.command).value_or("accepted");
+    for (const Case& c : cases) {
+        const Result<Done> checked = CheckReplayOptions(c.options, c.command);
+        EXPECT_EQ(!checked, c.refused) << c.command << ": " << (checked ? "accepted" : checked.error());
+    }
 }
 
 // Sessions with uneven frames, coins in the store and a house advert after each restart (the score
