@@ -3,7 +3,7 @@
 #include "flow/ga_script.h"
 #include "flow/hole_manager.h"
 #include "flow_fixture.h"
-#include "platform/core/telemetry.h"
+#include "platform/core/run_event.h"
 
 using namespace sinkhole;
 using Reports = std::vector<std::pair<std::string, std::string>>;

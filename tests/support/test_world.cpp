@@ -2,15 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/telemetry.h"
+#include "platform/core/run_event.h"
 
 namespace sinkhole::test {
 
 TestWorld::TestWorld()
-    : log(std::make_shared<MemoryLogSink>()), eventStore_(std::make_unique<MemoryEventSink>()),
+    : log(std::make_shared<MemoryLogSink>()), eventStore_(std::make_unique<MemoryRunEventSink>()),
       events(*eventStore_) {
     world.log.AddSink(log);
-    world.SetEventSink(&events);
+    world.SetRunEventSink(&events);
 }
 
 TestWorld::~TestWorld() = default;

@@ -11,7 +11,7 @@
 #include "platform/core/world.h"
 
 namespace sinkhole {
-class MemoryEventSink;
+class MemoryRunEventSink;
 }
 
 namespace sinkhole::test {
@@ -24,11 +24,11 @@ struct TestWorld {
 
 private:
     // Held apart so that only the tests that read events pull in their JSON fields
-    // (platform/core/telemetry.h).
-    std::unique_ptr<MemoryEventSink> eventStore_;
+    // (platform/core/run_event.h).
+    std::unique_ptr<MemoryRunEventSink> eventStore_;
 
 public:
-    MemoryEventSink& events;
+    MemoryRunEventSink& events;
     /// Runs `n` headless frames.
     void Frames(int n = 1);
     /// Runs headless frames until `seconds` of unscaled time have passed.

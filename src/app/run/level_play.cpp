@@ -42,11 +42,11 @@ Result<LevelPlayed> PlayLevel(const LevelPlay& play) {
     Session& session = **opened;
     World& w = session.world();
     RunWatch watch(w);
-    w.SetEventSink(&watch);
+    w.SetRunEventSink(&watch);
     if (play.player) w.Get<Input>().AddSource(play.player(w));
     const auto t0 = Clock::now();
     if (const Result<Done> begun = session.Begin(play.index); !begun) {
-        w.SetEventSink(nullptr);
+        w.SetRunEventSink(nullptr);
         return Fail(begun.error());
     }
     w.profiledStages = play.profiledStages;
@@ -69,7 +69,7 @@ Result<LevelPlayed> PlayLevel(const LevelPlay& play) {
     for (size_t s = 0; s < r.stageSeconds.size(); ++s)
         r.stageSeconds[s] = w.stageSeconds[s];
     if (!watch.levels().empty()) r.level = watch.levels().front();
-    w.SetEventSink(nullptr);
+    w.SetRunEventSink(nullptr);
     return r;
 }
 

@@ -20,7 +20,7 @@
 #include "app/cli/options.h"
 #include "platform/core/output_file.h"
 #include "platform/core/result.h"
-#include "platform/core/telemetry.h"
+#include "platform/core/run_event.h"
 #include "platform/input/input.h"
 #include "platform/services/services.h"
 #include "platform/store/store.h"
@@ -96,7 +96,7 @@ std::shared_ptr<Store> StoreOf(const std::vector<ReplayStoreValue>& values);
 
 /// Writes a session as it runs. The runner calls `BeforeFrame` and `AfterFrame` around each frame,
 /// the input module hands it each frame's events, and as an event sink it sees adverts closing.
-class ReplayRecorder : public EventSink {
+class ReplayRecorder : public RunEventSink {
 public:
     /// Opens `file` and writes the header; fails when the file cannot be created. The file is written
     /// as the session goes, so that a session that ends badly leaves its replay to reproduce it.

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "platform/core/output_file.h"
-#include "platform/core/telemetry.h"
+#include "platform/core/run_event.h"
 
 namespace sinkhole::app {
 
-class RunEventsFile : public EventSink {
+class RunEventsFile : public RunEventSink {
 public:
     explicit RunEventsFile(OutputFile file) : out_(std::move(file)) {}
     void Emit(const RunEvent& e) override;
@@ -20,16 +20,16 @@ private:
 };
 
 /// Passes each event to several sinks (the file and the runner's own watcher).
-class RunEventsFanOut : public EventSink {
+class RunEventsFanOut : public RunEventSink {
 public:
-    void Add(EventSink* s) { sinks_.push_back(s); }
+    void Add(RunEventSink* s) { sinks_.push_back(s); }
     void Emit(const RunEvent& e) override {
-        for (EventSink* s : sinks_)
+        for (RunEventSink* s : sinks_)
             s->Emit(e);
     }
 
 private:
-    std::vector<EventSink*> sinks_;
+    std::vector<RunEventSink*> sinks_;
 };
 
 /// Seconds rounded to the millisecond, as the log and the run events file show them.

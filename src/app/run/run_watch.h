@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/cli/options.h"
-#include "platform/core/telemetry.h"
+#include "platform/core/run_event.h"
 #include "platform/core/world.h"
 
 namespace sinkhole::app {
@@ -23,7 +23,7 @@ struct LevelEntry {
     double gameSeconds = 0;
 };
 
-class RunWatch : public EventSink {
+class RunWatch : public RunEventSink {
 public:
     explicit RunWatch(World& world) : world_(world) {}
     /// Sees every run event (through the fan-out) before it is written.

@@ -139,7 +139,7 @@ Run::Run(const RunOptions& options, std::ostream& err)
     : options_(options), err_(err), wallStart_(WallNow()) {}
 Run::~Run() {
     if (!session_) return;
-    session_->world().SetEventSink(nullptr);
+    session_->world().SetRunEventSink(nullptr);
     if (Input* input = session_->world().Find<Input>()) input->SetFrameObserver(nullptr);
 }
 
@@ -224,7 +224,7 @@ Result<Done> Run::OpenOutputs() {
             [recorder = recorder_.get()](std::span<const InputEvent> fed) { recorder->OnInput(fed); });
         fanOut_.Add(recorder_.get());
     }
-    world.SetEventSink(&fanOut_);
+    world.SetRunEventSink(&fanOut_);
     return Done{};
 }
 

@@ -7,7 +7,7 @@
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/reflect.h"
-#include "platform/core/telemetry.h"
+#include "platform/core/run_event.h"
 #include "platform/core/value.h"
 
 namespace sinkhole {
@@ -127,7 +127,7 @@ void AddBuiltInMethods(TypeInfo& info) {
 }
 } // namespace detail
 
-std::vector<RunEvent> MemoryEventSink::OfType(const std::string& type) const {
+std::vector<RunEvent> MemoryRunEventSink::OfType(const std::string& type) const {
     std::vector<RunEvent> out;
     for (const RunEvent& e : events)
         if (e.type == type) out.push_back(e);

@@ -7,7 +7,7 @@
 
 #include "platform/core/fault.h"
 #include "platform/core/reflect.h"
-#include "platform/core/telemetry.h"
+#include "platform/core/run_event.h"
 
 namespace sinkhole {
 namespace {
@@ -97,13 +97,13 @@ void World::Emit(std::string type) {
 }
 
 void World::Emit(std::string type, nlohmann::json fields) {
-    if (!eventSink_) return;
+    if (!runEventSink_) return;
     RunEvent e;
     e.frame = time.frameCount;
     e.t = time.unscaledTime;
     e.type = std::move(type);
     e.fields = std::move(fields);
-    eventSink_->Emit(e);
+    runEventSink_->Emit(e);
 }
 
 void World::RecordFault(const Component* c, const char* callback, const char* what) {

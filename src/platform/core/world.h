@@ -31,7 +31,7 @@
 
 namespace sinkhole {
 
-class EventSink;
+class RunEventSink;
 
 /// What the world loads scenes from (the scene module's build list).
 class SceneSource {
@@ -153,7 +153,7 @@ public:
     }
 
     // --- faults and run events ---------------------------------------------------------------------
-    void SetEventSink(EventSink* sink) { eventSink_ = sink; }
+    void SetRunEventSink(RunEventSink* sink) { runEventSink_ = sink; }
     /// A run event of that type; `fields` is an object. Only the files that pass fields need the whole
     /// JSON library, so the world's header stays light for the many files that never emit.
     void Emit(std::string type);
@@ -224,7 +224,7 @@ private:
     std::vector<std::function<void()>> hooks_[static_cast<int>(Stage::Count)];
     std::vector<std::shared_ptr<void>> modules_;
     SceneSource* sceneSource_ = nullptr;
-    EventSink* eventSink_ = nullptr;
+    RunEventSink* runEventSink_ = nullptr;
     std::optional<int> pendingLoad_;
     std::optional<std::string> loadError_;
     int activeScene_ = -1;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/audio/audio.h"
-#include "platform/core/telemetry.h"
+#include "platform/core/run_event.h"
 #include "support/test_world.h"
 
 using namespace sinkhole;

@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "platform/core/event.h"
-#include "platform/core/telemetry.h"
+#include "platform/core/run_event.h"
 #include "support/test_world.h"
 
 using namespace sinkhole;

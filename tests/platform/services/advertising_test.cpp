@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/core/telemetry.h"
+#include "platform/core/run_event.h"
 #include "platform/core/world.h"
 #include "platform/services/services.h"
 #include "support/test_world.h"

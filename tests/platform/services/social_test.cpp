@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "platform/core/telemetry.h"
+#include "platform/core/run_event.h"
 #include "platform/core/world.h"
 #include "platform/services/services.h"
 #include "platform/services/temp_dir.h"

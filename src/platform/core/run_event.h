@@ -15,14 +15,14 @@ struct RunEvent {
     nlohmann::json fields; ///< an object
 };
 
-class EventSink {
+class RunEventSink {
 public:
-    virtual ~EventSink() = default;
+    virtual ~RunEventSink() = default;
     virtual void Emit(const RunEvent& e) = 0;
 };
 
 /// Keeps every event; for tests.
-class MemoryEventSink : public EventSink {
+class MemoryRunEventSink : public RunEventSink {
 public:
     void Emit(const RunEvent& e) override { events.push_back(e); }
     std::vector<RunEvent> OfType(const std::string& type) const;
