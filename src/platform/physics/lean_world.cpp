@@ -97,6 +97,13 @@ void LeanDynamicsWorld::integrateTransforms(btScalar timeStep) {
     }
 }
 
+int LeanDynamicsWorld::awakeKinematicBodies() const {
+    int awake = 0;
+    for (int i = 0; i < kinematic_.size(); ++i)
+        awake += kinematic_[i]->isActive();
+    return awake;
+}
+
 void LeanDynamicsWorld::ReportAwake() {
     if (!listener_) return;
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {

@@ -40,6 +40,8 @@ public:
     void setIntegrationListener(IntegrationListener* listener) { listener_ = listener; }
     /// Tells the listener of every awake dynamic body, as a step would (for a pass that does not step).
     void ReportAwake();
+    /// The kinematic bodies in the world that are awake.
+    int awakeKinematicBodies() const;
     void addRigidBody(btRigidBody* body) override;
     void addRigidBody(btRigidBody* body, int group, int mask) override;
     void removeRigidBody(btRigidBody* body) override;

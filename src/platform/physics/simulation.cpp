@@ -636,12 +636,9 @@ void Simulation::ApplyChanges() {
         for (auto& b : bodies_)
             writeOrder_[depthStarts_[b->depth]++] = b.get();
         writeSlots_.clear();
-        nested_.clear();
         for (BodyState* b : writeOrder_) {
-            const int at = static_cast<int>(writeSlots_.size());
-            b->body->setUserIndex(at);
+            b->body->setUserIndex(static_cast<int>(writeSlots_.size()));
             writeSlots_.push_back({b, b->body.get(), b->transform, b->depth > 0});
-            if (b->depth > 0) nested_.push_back(at);
         }
     }
     if (attachmentsChanged_) {

@@ -284,8 +284,8 @@ private:
     std::vector<BodyState*> writeOrder_; ///< the bodies, parents before children
     std::vector<size_t> depthStarts_;    ///< scratch: where each depth begins in writeOrder_
     std::vector<WriteSlot> writeSlots_;  ///< one for each body of writeOrder_, at the same place
-    /// Places in writeOrder_ of the bodies with an ancestor: written after the step, in this order.
-    std::vector<int> nested_;
+    /// Scratch: places in writeOrder_ of the awake bodies with an ancestor, written after the step.
+    std::vector<int> nestedAwake_;
     std::vector<BodyState*> finishAfterStep_; ///< written in the step; their triggers or settling wait
     int awakeWritten_ = 0;                    ///< live dynamic bodies the write-back took
     std::vector<BodyState*> kinematic_;       ///< the kinematic bodies, drawn up with writeOrder_

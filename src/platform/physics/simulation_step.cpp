@@ -253,8 +253,11 @@ void Simulation::Integrated(int index) {
     // Its object, which lists the transform as written, is reached through the transform.
     if (index + kWriteAhead < bodies.size())
         __builtin_prefetch(&writeSlots_[bodies[index + kWriteAhead]->getUserIndex()].transform->gameObject());
-    const WriteSlot& slot = writeSlots_[bodies[index]->getUserIndex()];
-    if (!slot.nested) WriteBody(slot, false);
+    const int at = bodies[index]->getUserIndex();
+    if (writeSlots_[at].nested)
+        nestedAwake_.push_back(at);
+    else
+        WriteBody(writeSlots_[at], false);
 }
 
 // Writes the body's pose to its transform. Its triggers and its settling read what the rest of the
@@ -284,14 +287,13 @@ void Simulation::WriteBack() {
         if (!b->triggers.empty()) MoveBodyTriggers(*b);
     }
     finishAfterStep_.clear();
-    for (int at : nested_) {
-        const WriteSlot& slot = writeSlots_[at];
-        const BodyState& b = *slot.state;
-        if (!b.kinematic && b.sim.inWorld && slot.body->isActive()) WriteBody(slot, true);
-    }
-    int active = awakeWritten_;
-    for (const BodyState* b : kinematic_)
-        if (!b->dead && b->sim.inWorld && b->body->isActive()) ++active;
+    // Places in the write order: parents first.
+    if (!std::is_sorted(nestedAwake_.begin(), nestedAwake_.end()))
+        std::sort(nestedAwake_.begin(), nestedAwake_.end());
+    for (int at : nestedAwake_)
+        WriteBody(writeSlots_[at], true);
+    nestedAwake_.clear();
+    const int active = awakeWritten_ + dynamics_->awakeKinematicBodies();
     stats_.activeBodies = active;
     // What the writes moved besides the bodies written and the colliders they carry (a resting child
     // body, a kinematic one) is followed in the next step.
