@@ -3,7 +3,8 @@
 
 For each file (a run of `sinkhole run` under `valgrind --tool=callgrind`) it prints, in instructions:
 the physics step (Simulation::Step), Bullet's part of it (btDiscreteDynamicsWorld::stepSimulation,
-the layer's near callback and lean passes inside it included), the game's trigger callbacks (what
+the layer's near callback and lean passes inside it included, the write-back that rides on its
+integration, Simulation::Integrated, left out), the game's trigger callbacks (what
 Simulation::Deliver calls), the bookkeeping (the step less those two) as a share of the step, and
 the whole frame (World::Frame) as a multiple of Bullet's step: the floor that Bullet's own work
 sets for the frame.
@@ -45,6 +46,9 @@ def main(paths):
         blocks = callees(path)
         step, inside = find(blocks, 'physics::Simulation::Step(float)')
         bullet = sum(cost for cost, name in inside if 'stepSimulation' in name)
+        # The write-back runs inside Bullet's integration but is the layer's own work.
+        integration = find(blocks, 'LeanDynamicsWorld::integrateTransforms(float)')[1]
+        bullet -= sum(cost for cost, name in integration if 'Simulation::Integrated(int)' in name)
         game = sum(cost for cost, _ in find(blocks, 'physics::Simulation::Deliver()')[1])
         frame = find(blocks, 'World::Frame(float)')[0]
         book = step - bullet - game

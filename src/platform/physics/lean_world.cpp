@@ -77,4 +77,39 @@ void LeanDynamicsWorld::createPredictiveContacts(btScalar timeStep) {
     releasePredictiveContacts(); // those of a step that had continuous bodies
 }
 
+void LeanDynamicsWorld::integrateTransforms(btScalar timeStep) {
+    // Bullet's own pass where it does more than integrate (sweeps for fast movers, restitution from
+    // predictive contacts); the listener hears of the bodies after it.
+    if (!listener_ || anyContinuous_ || m_applySpeculativeContactRestitution) {
+        btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+        if (listener_) ReportAwake();
+        return;
+    }
+    // Bullet's integration without a motion threshold on any body: each body's pose moves on once.
+    btTransform predicted;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        body->setHitFraction(1.f);
+        if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
+        body->predictIntegratedTransform(timeStep, predicted);
+        body->proceedToTransform(predicted);
+        listener_->Integrated(i);
+    }
+}
+
+int LeanDynamicsWorld::awakeKinematicBodies() const {
+    int awake = 0;
+    for (int i = 0; i < kinematic_.size(); ++i)
+        awake += kinematic_[i]->isActive();
+    return awake;
+}
+
+void LeanDynamicsWorld::ReportAwake() {
+    if (!listener_) return;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        const btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->isActive() && !body->isStaticOrKinematicObject()) listener_->Integrated(i);
+    }
+}
+
 } // namespace sinkhole::physics

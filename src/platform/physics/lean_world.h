@@ -19,12 +19,29 @@ namespace sinkhole::physics {
 ///   body: only the kinematic bodies are walked;
 /// - after the step it walks every awake body to copy its pose into its motion state: skipped while
 ///   no body in the world has one.
+/// - it leaves the poses it integrates for a later walk over every awake body to read back (a motion
+///   state's, or the game's write-back): a listener hears of each body as soon as its pose for the
+///   step is final, while the body is still in the cache (IntegrationListener).
 /// What it relies on: a body gets its motion state before it is added, and its kinematic flag is
 /// the one it was added with whenever the world steps (to switch it, take the body out and put it
 /// back; debug builds check this every step).
+/// Told of every dynamic body the step moves, once its pose is the step's last (nothing later in the
+/// step moves it). `index` is the body's place in `getNonStaticRigidBodies()`, in increasing order,
+/// so that the listener may look ahead. It must not add or remove bodies, nor move any.
+class IntegrationListener {
+public:
+    virtual ~IntegrationListener() = default;
+    virtual void Integrated(int index) = 0;
+};
+
 class LeanDynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void setIntegrationListener(IntegrationListener* listener) { listener_ = listener; }
+    /// Tells the listener of every awake dynamic body, as a step would (for a pass that does not step).
+    void ReportAwake();
+    /// The kinematic bodies in the world that are awake.
+    int awakeKinematicBodies() const;
     void addRigidBody(btRigidBody* body) override;
     void addRigidBody(btRigidBody* body, int group, int mask) override;
     void removeRigidBody(btRigidBody* body) override;
@@ -36,6 +53,7 @@ protected:
     void predictUnconstraintMotion(btScalar timeStep) override;
     void createPredictiveContacts(btScalar timeStep) override;
     void saveKinematicState(btScalar timeStep) override;
+    void integrateTransforms(btScalar timeStep) override;
 
 private:
     void Added(btRigidBody* body);
@@ -43,6 +61,7 @@ private:
     btAlignedObjectArray<btRigidBody*> kinematic_; ///< bodies in the world added kinematic
     bool anyContinuous_ = false;                   ///< a body of this step asks for continuous collision
     bool gravityDue_ = false;
+    IntegrationListener* listener_ = nullptr;
 };
 
 } // namespace sinkhole::physics

@@ -93,6 +93,7 @@ Simulation::Simulation(World& world, PhysicsSettings settings)
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     dynamics_ = std::make_unique<LeanDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                     config_.get());
+    dynamics_->setIntegrationListener(this);
     dynamics_->setGravity(ToBt(gravity_));
     // Sleeping bodies keep their boxes: the broadphase need not hear about them every step.
     dynamics_->setForceUpdateAllAabbs(false);
@@ -637,7 +638,7 @@ void Simulation::ApplyChanges() {
         writeSlots_.clear();
         for (BodyState* b : writeOrder_) {
             b->body->setUserIndex(static_cast<int>(writeSlots_.size()));
-            writeSlots_.push_back({b, b->body.get(), b->transform});
+            writeSlots_.push_back({b, b->body.get(), b->transform, b->depth > 0});
         }
     }
     if (attachmentsChanged_) {

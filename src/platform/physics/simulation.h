@@ -84,6 +84,17 @@ struct ColliderState {
     SimObject* carrier();
 };
 
+/// What the write-back reads of a body first, at its place in the write order: one array walked in
+/// order. Each rigid body's user index is its place there.
+struct WriteSlot {
+    BodyState* state;
+    btRigidBody* body;
+    Transform* transform;
+    /// It has an ancestor, whose write would move it: it is written after the step, after its
+    /// ancestors. A root is written as soon as Bullet has integrated it.
+    bool nested;
+};
+
 /// Aligned to a cache line, which holds all the write-back reads and writes of an awake body: its flags,
 /// its triggers' bounds, and its simulation object's pose version and candidates.
 struct alignas(64) BodyState {
@@ -141,7 +152,7 @@ inline Quat ToQuat(const btQuaternion& q) {
     return Quat(q.w(), q.x(), q.y(), q.z());
 }
 
-class Simulation {
+class Simulation : private IntegrationListener {
 public:
     Simulation(World& world, PhysicsSettings settings);
     ~Simulation();
@@ -216,7 +227,11 @@ private:
     /// looks only at objects that have one.
     size_t BodiesOn(const Transform& t) const;
     void SyncWatched(ColliderState& s);
+    /// Writes the poses of the awake bodies that have an ancestor (after their ancestors) and finishes
+    /// the bodies written during the step (`Integrated`): their triggers follow, new ones settle.
     void WriteBack();
+    void Integrated(int index) override;
+    void WriteBody(const WriteSlot& slot, bool stepOver);
     void Settle(BodyState& b);
     void MoveBodyTriggers(BodyState& b);
     void DecideTriggers();
@@ -266,19 +281,15 @@ private:
     BodyPool bodyPool_; ///< before bodies_: outlives every body it holds
     std::vector<std::unique_ptr<BodyState>> bodies_;
     std::vector<std::unique_ptr<JointState>> joints_;
-    std::vector<BodyState*> writeOrder_; ///< dynamic bodies, parents before children
+    std::vector<BodyState*> writeOrder_; ///< the bodies, parents before children
     std::vector<size_t> depthStarts_;    ///< scratch: where each depth begins in writeOrder_
-    /// What the write-back reads of each body of writeOrder_, at the same place: one array walked in
-    /// order. Each rigid body's user index is its place here.
-    struct WriteSlot {
-        BodyState* state;
-        btRigidBody* body;
-        Transform* transform;
-    };
-    std::vector<WriteSlot> writeSlots_;
-    std::vector<int> awake_;              ///< scratch: places in writeOrder_ of the bodies Bullet has awake
-    std::vector<BodyState*> kinematic_;   ///< the kinematic bodies, drawn up with writeOrder_
-    std::vector<ColliderState*> watched_; ///< colliders on other objects than their body's, or static
+    std::vector<WriteSlot> writeSlots_;  ///< one for each body of writeOrder_, at the same place
+    /// Scratch: places in writeOrder_ of the awake bodies with an ancestor, written after the step.
+    std::vector<int> nestedAwake_;
+    std::vector<BodyState*> finishAfterStep_; ///< written in the step; their triggers or settling wait
+    int awakeWritten_ = 0;                    ///< live dynamic bodies the write-back took
+    std::vector<BodyState*> kinematic_;       ///< the kinematic bodies, drawn up with writeOrder_
+    std::vector<ColliderState*> watched_;     ///< colliders on other objects than their body's, or static
     bool structureDirty_ = false;
     bool writeOrderDirty_ = false;
     bool attachmentsChanged_ = false; ///< watched_ is out of date

@@ -10,7 +10,7 @@ namespace sinkhole::physics {
 namespace {
 
 // How many bodies ahead the write-back asks for the memory it will touch.
-constexpr size_t kWriteAhead = 4;
+constexpr int kWriteAhead = 4;
 
 // Asks for every cache line of the object before it is read.
 template <class T> void Prefetch(const T* object) {
@@ -67,7 +67,13 @@ void Simulation::Step(float seconds) {
     SyncFromTransforms();
     ApplyChanges();
     UnparkNear();
-    if (seconds > 0) dynamics_->stepSimulation(seconds, 0, seconds);
+    // The step's writes are this write-back's: the roots are written as Bullet integrates them.
+    ++writeBacks_;
+    awakeWritten_ = 0;
+    if (seconds > 0)
+        dynamics_->stepSimulation(seconds, 0, seconds);
+    else
+        dynamics_->ReportAwake();
     WriteBack();
     DecideTriggers();
     Deliver();
@@ -232,42 +238,62 @@ void Simulation::MoveBodyTriggers(BodyState& b) {
 
 // --- after the step: the bodies lead -----------------------------------------------------------------
 
-void Simulation::WriteBack() {
-    // Only the bodies Bullet has awake can have moved; parents first, as in the write order, so that a
-    // child's world pose is set after its parent's has moved.
-    awake_.clear();
+// Bullet has just integrated the body: its pose is final for the step, and the body is still in the
+// cache. Only the bodies it has awake move, so these are the only ones written. A root's write moves
+// no other body's world pose, so the roots go in Bullet's order; bodies with an ancestor wait for the
+// step's end, to be written parents first (WriteBack).
+void Simulation::Integrated(int index) {
     const auto& bodies = dynamics_->getNonStaticRigidBodies();
-    for (int i = 0; i < bodies.size(); ++i)
-        if (bodies[i]->isActive()) awake_.push_back(bodies[i]->getUserIndex());
-    if (!std::is_sorted(awake_.begin(), awake_.end())) std::sort(awake_.begin(), awake_.end());
-    ++writeBacks_;
-    int active = 0;
-    const size_t n = awake_.size();
-    for (size_t i = 0; i < n; ++i) {
-        // The states, bodies and transforms lie apart in memory: ask for the next ones early.
-        if (i + 2 * kWriteAhead < n) {
-            const WriteSlot& next = writeSlots_[awake_[i + 2 * kWriteAhead]];
-            __builtin_prefetch(next.state);
-            __builtin_prefetch(&next.body->getWorldTransform());
-            Prefetch(next.transform);
-        }
-        // Its object, which lists the transform as written, is reached through the transform.
-        if (i + kWriteAhead < n)
-            __builtin_prefetch(&writeSlots_[awake_[i + kWriteAhead]].transform->gameObject());
-        const WriteSlot& slot = writeSlots_[awake_[i]];
-        BodyState* b = slot.state;
-        if (b->dead) continue;
-        ++active;
-        if (b->kinematic) continue;
-        const btTransform& pose = slot.body->getWorldTransform();
-        // A parent that stays put keeps its inverse for all the children written under it.
-        slot.transform->SetPositionAndRotation(ToVec(pose.getOrigin()), ToQuat(pose.getRotation()));
-        b->writtenBackIn = writeBacks_;
-        writtenBack_.push_back(b->alone ? slot.transform : nullptr);
-        PoseChanged(b->sim);
+    // The states and transforms lie apart in memory: ask for the next ones early.
+    if (index + 2 * kWriteAhead < bodies.size()) {
+        const WriteSlot& next = writeSlots_[bodies[index + 2 * kWriteAhead]->getUserIndex()];
+        __builtin_prefetch(next.state);
+        Prefetch(next.transform);
+    }
+    // Its object, which lists the transform as written, is reached through the transform.
+    if (index + kWriteAhead < bodies.size())
+        __builtin_prefetch(&writeSlots_[bodies[index + kWriteAhead]->getUserIndex()].transform->gameObject());
+    const int at = bodies[index]->getUserIndex();
+    if (writeSlots_[at].nested)
+        nestedAwake_.push_back(at);
+    else
+        WriteBody(writeSlots_[at], false);
+}
+
+// Writes the body's pose to its transform. Its triggers and its settling read what the rest of the
+// step leaves (the sleep timer Bullet moves after integrating): during the step they wait.
+void Simulation::WriteBody(const WriteSlot& slot, bool stepOver) {
+    BodyState* b = slot.state;
+    if (b->dead) return;
+    ++awakeWritten_;
+    const btTransform& pose = slot.body->getWorldTransform();
+    // A parent that stays put keeps its inverse for all the children written under it.
+    slot.transform->SetPositionAndRotation(ToVec(pose.getOrigin()), ToQuat(pose.getRotation()));
+    b->writtenBackIn = writeBacks_;
+    writtenBack_.push_back(b->alone ? slot.transform : nullptr);
+    PoseChanged(b->sim);
+    if (!b->settling && b->triggers.empty()) return;
+    if (!stepOver) {
+        finishAfterStep_.push_back(b);
+        return;
+    }
+    if (b->settling) Settle(*b);
+    if (!b->triggers.empty()) MoveBodyTriggers(*b);
+}
+
+void Simulation::WriteBack() {
+    for (BodyState* b : finishAfterStep_) {
         if (b->settling) Settle(*b);
         if (!b->triggers.empty()) MoveBodyTriggers(*b);
     }
+    finishAfterStep_.clear();
+    // Places in the write order: parents first.
+    if (!std::is_sorted(nestedAwake_.begin(), nestedAwake_.end()))
+        std::sort(nestedAwake_.begin(), nestedAwake_.end());
+    for (int at : nestedAwake_)
+        WriteBody(writeSlots_[at], true);
+    nestedAwake_.clear();
+    const int active = awakeWritten_ + dynamics_->awakeKinematicBodies();
     stats_.activeBodies = active;
     // What the writes moved besides the bodies written and the colliders they carry (a resting child
     // body, a kinematic one) is followed in the next step.

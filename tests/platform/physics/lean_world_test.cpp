@@ -1,6 +1,7 @@
 // Our lean dynamics world leaves out work whose outcome is never read; stepping on it must give
 // what Bullet's own world gives, bit for bit: with bodies awake, asleep, and moving fast enough
-// for continuous collision, which the lean world must then still do.
+// for continuous collision, which the lean world must then still do. Its listener hears every body
+// the step moves, once, with the pose the step leaves it.
 #include "platform/physics/lean_world.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,45 @@ struct Layout {
 
 class PhysicsLeanWorld : public ::testing::TestWithParam<Layout> {};
 
+// Hears the bodies a step integrates and the pose each had when it was heard.
+struct HeardBodies : IntegrationListener {
+    explicit HeardBodies(btDiscreteDynamicsWorld& w) : world(static_cast<LeanDynamicsWorld&>(w)) {
+        world.setIntegrationListener(this);
+        for (const btRigidBody* body : Bodies())
+            last.push_back(body->getWorldTransform());
+    }
+    ~HeardBodies() override { world.setIntegrationListener(nullptr); }
+    void Integrated(int index) override {
+        heard.push_back(index);
+        last[index] = world.getNonStaticRigidBodies()[index]->getWorldTransform();
+    }
+    std::vector<const btRigidBody*> Bodies() const {
+        const auto& all = world.getNonStaticRigidBodies();
+        return {&all[0], &all[0] + all.size()};
+    }
+    /// Every awake dynamic body was heard once, in the order of the world's bodies, and every body
+    /// has the pose it was last heard with (also one that fell asleep in this step).
+    void ExpectEachAwakeBodyOnceWithItsFinalPose() {
+        const auto bodies = Bodies();
+        ASSERT_EQ(bodies.size(), last.size());
+        size_t next = 0;
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            if (bodies[i]->isStaticOrKinematicObject()) continue; // moved by the scene, not the step
+            ASSERT_TRUE(SameBits(last[i], bodies[i]->getWorldTransform()))
+                << "body " << i << " moved unheard";
+            if (!bodies[i]->isActive()) continue;
+            ASSERT_LT(next, heard.size()) << "body " << i << " not heard";
+            ASSERT_EQ(heard[next], static_cast<int>(i));
+            ++next;
+        }
+        EXPECT_EQ(next, heard.size()) << "bodies heard that the step did not move";
+        heard.clear();
+    }
+    LeanDynamicsWorld& world;
+    std::vector<int> heard;
+    std::vector<btTransform> last; ///< each body's pose when it was last heard
+};
+
 TEST_P(PhysicsLeanWorld, StepsTheScenarioAsBulletsOwnWorldDoes) {
     ScenarioLayout layout;
     layout.bodies = 96;
@@ -35,9 +75,11 @@ TEST_P(PhysicsLeanWorld, StepsTheScenarioAsBulletsOwnWorldDoes) {
     layout.holeSpeed = 6;
     layout.awake = GetParam().awake;
     RawScenario plain(layout), lean(layout, true);
+    HeardBodies listener(lean.world());
     for (int i = 0; i < 300; ++i) {
         plain.Step(i * 0.02);
         lean.Step(i * 0.02);
+        ASSERT_NO_FATAL_FAILURE(listener.ExpectEachAwakeBodyOnceWithItsFinalPose()) << "step " << i;
     }
     EXPECT_GT(plain.BodiesBelow(-2), 0) << "the hole swallowed nothing";
     const auto a = plain.bodies(), b = lean.bodies();
@@ -91,9 +133,11 @@ struct Shot {
 
 TEST(PhysicsLeanWorld, KeepsContinuousCollisionForBodiesThatAskForIt) {
     Shot plain(false), lean(true);
+    HeardBodies listener(*lean.world);
     for (int i = 0; i < 10; ++i) {
         plain.world->stepSimulation(0.02f, 0, 0.02f);
         lean.world->stepSimulation(0.02f, 0, 0.02f);
+        ASSERT_NO_FATAL_FAILURE(listener.ExpectEachAwakeBodyOnceWithItsFinalPose()) << "step " << i;
         // Its predictive contact slows the ball in the very step it reaches the wall.
         ASSERT_EQ(plain.ball->getLinearVelocity(), lean.ball->getLinearVelocity()) << "step " << i;
         ASSERT_TRUE(SameBits(plain.ball->getWorldTransform(), lean.ball->getWorldTransform()))
