@@ -127,9 +127,11 @@ class PageTest(unittest.TestCase):
                 before = self.state()["runner_offset"]
                 for side in (1, -1):
                     press("Start", WIDTH / 2, HEIGHT / 2)
+                    self.browser.next_frame()
                     for step in range(1, 16):
                         press("Move", WIDTH / 2 + side * step * 12, HEIGHT / 2)
                         self.browser.pump(1 / 30)
+                        self.browser.next_frame()
                     press("End", WIDTH / 2 + side * 180, HEIGHT / 2)
                     self.browser.pump(0.2)
                     after = self.state()["runner_offset"]

@@ -105,6 +105,12 @@ class Browser:
         finally:
             self.socket.settimeout(60)
 
+    def next_frame(self):
+        """Waits until the page has drawn two more animation frames, so that the game has run a whole
+        frame since the last event was sent: a finger's drag spans frames, and a page stalled by its
+        software renderer would otherwise get a whole drag, press to release, inside one frame."""
+        self.evaluate("new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done)))")
+
     def evaluate(self, expression):
         result = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True)
         if "exceptionDetails" in result:
