@@ -1,5 +1,6 @@
 #include "app/cli/output_paths.h"
 
+#include "platform/services/services.h"
 #include "platform/store/store.h"
 
 namespace sinkhole::app {
@@ -10,12 +11,14 @@ namespace {
 // The names the data folder keeps: the store with the files SQLite keeps beside it and the copies of
 // one that could not be read, the settings (and their temporary and kept-aside copies), the service logs.
 bool IsDataFolderName(const std::string& name, const fs::path& dataDir) {
-    const std::string store = DefaultStoreFile(dataDir).filename().string();
-    for (const std::string& own :
-         {store, store + "-wal", store + "-shm", store + "-journal", std::string("settings.json"),
-          std::string("analytics.jsonl"), std::string("social.jsonl")})
+    const fs::path storeFile = DefaultStoreFile(dataDir);
+    const std::string store = storeFile.filename().string();
+    const std::string settings = kSettingsFileName;
+    for (const std::string& own : {store, store + "-wal", store + "-shm", store + "-journal", settings,
+                                   std::string(kAnalyticsFileName), std::string(kSocialFileName)})
         if (name == own) return true;
-    return name.starts_with("store.unreadable-") || name.starts_with("settings.json.");
+    // SetAside's copies: `<stem>.unreadable-<N><ext>`.
+    return name.starts_with(storeFile.stem().string() + ".unreadable-") || name.starts_with(settings + ".");
 }
 
 // The data folder's own file that `file` is, by its name or (through a symbolic or a hard link) by

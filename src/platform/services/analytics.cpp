@@ -19,7 +19,7 @@ void EmitProgression(World& world, ProgressionStatus status, const std::string& 
 class LocalAnalytics final : public Analytics {
 public:
     LocalAnalytics(World& world, std::string gameKey, const std::filesystem::path& dataDir)
-        : world_(world), gameKey_(std::move(gameKey)), file_(dataDir / "analytics.jsonl", world.log) {}
+        : world_(world), gameKey_(std::move(gameKey)), file_(dataDir / kAnalyticsFileName, world.log) {}
 
     void Initialize() override {
         file_.Append(Line("init", {{"game_key", gameKey_}}));

@@ -60,6 +60,11 @@ struct Settings {
     std::shared_ptr<const nlohmann::ordered_json> document;
 };
 
+/// The files the services keep in the data folder: the settings and the two service logs.
+inline constexpr const char* kSettingsFileName = "settings.json";
+inline constexpr const char* kAnalyticsFileName = "analytics.jsonl";
+inline constexpr const char* kSocialFileName = "social.jsonl";
+
 struct SettingsLoad {
     Settings settings;
     /// One line for the log when the file could not be used (it is then left untouched and the

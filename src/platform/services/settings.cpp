@@ -17,8 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
-constexpr const char* kFileName = "settings.json";
-
 // Each reader leaves `out` alone when the key is absent and returns what was expected when the value
 // has the wrong type. Messages name the key, never the value: the file holds the secret key.
 using Problem = std::optional<std::string>;
@@ -184,7 +182,7 @@ Problem KeepAside(const fs::path& path, std::string& keptAs) {
 
 SettingsLoad LoadSettings(const fs::path& dataDir) {
     SettingsLoad out;
-    const fs::path path = dataDir / kFileName;
+    const fs::path path = dataDir / kSettingsFileName;
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     if (!fs::exists(path, ec) && !ec) {
@@ -210,7 +208,7 @@ SettingsLoad LoadSettings(const fs::path& dataDir) {
 
 SettingsSave SaveSettings(const fs::path& dataDir, const Settings& settings) {
     SettingsSave out;
-    const fs::path path = dataDir / kFileName;
+    const fs::path path = dataDir / kSettingsFileName;
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     if (fs::exists(path, ec)) {

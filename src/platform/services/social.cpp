@@ -48,7 +48,7 @@ const char* ActionName(SocialCall::Kind kind) {
 class LocalSocialSdk final : public DesktopSocialSdk {
 public:
     LocalSocialSdk(World& w, std::string appId, const std::filesystem::path& dataDir)
-        : DesktopSocialSdk(w), appId_(std::move(appId)), file_(dataDir / "social.jsonl", w.log) {}
+        : DesktopSocialSdk(w), appId_(std::move(appId)), file_(dataDir / kSocialFileName, w.log) {}
 
 protected:
     void Record(const SocialCall& call) override {
