@@ -82,7 +82,7 @@ void LeanDynamicsWorld::integrateTransforms(btScalar timeStep) {
     // predictive contacts); the listener hears of the bodies after it.
     if (!listener_ || anyContinuous_ || m_applySpeculativeContactRestitution) {
         btDiscreteDynamicsWorld::integrateTransforms(timeStep);
-        if (listener_) ReportAwake();
+        ReportAwake();
         return;
     }
     // Bullet's integration without a motion threshold on any body: each body's pose moves on once.

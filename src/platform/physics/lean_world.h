@@ -4,6 +4,15 @@
 
 namespace sinkhole::physics {
 
+/// Told of every dynamic body the step moves, once its pose is the step's last (nothing later in the
+/// step moves it). `index` is the body's place in `getNonStaticRigidBodies()`, in increasing order,
+/// so that the listener may look ahead. It must not add or remove bodies, nor move any.
+class IntegrationListener {
+public:
+    virtual ~IntegrationListener() = default;
+    virtual void Integrated(int index) = 0;
+};
+
 /// Bullet's world, minus work whose outcome is never read. Each pass over every body costs a few
 /// cache misses a body once the bodies outgrow the cache, so passes that do nothing are left out:
 /// - it damps and predicts the motion of every dynamic body each step, sleeping ones included,
@@ -18,22 +27,13 @@ namespace sinkhole::physics {
 /// - it walks every object of the world, static ones included, to save the pose of each kinematic
 ///   body: only the kinematic bodies are walked;
 /// - after the step it walks every awake body to copy its pose into its motion state: skipped while
-///   no body in the world has one.
+///   no body in the world has one;
 /// - it leaves the poses it integrates for a later walk over every awake body to read back (a motion
 ///   state's, or the game's write-back): a listener hears of each body as soon as its pose for the
 ///   step is final, while the body is still in the cache (IntegrationListener).
 /// What it relies on: a body gets its motion state before it is added, and its kinematic flag is
 /// the one it was added with whenever the world steps (to switch it, take the body out and put it
 /// back; debug builds check this every step).
-/// Told of every dynamic body the step moves, once its pose is the step's last (nothing later in the
-/// step moves it). `index` is the body's place in `getNonStaticRigidBodies()`, in increasing order,
-/// so that the listener may look ahead. It must not add or remove bodies, nor move any.
-class IntegrationListener {
-public:
-    virtual ~IntegrationListener() = default;
-    virtual void Integrated(int index) = 0;
-};
-
 class LeanDynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
