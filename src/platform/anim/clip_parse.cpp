@@ -42,13 +42,7 @@ const char* ValueExpectation(Channel c) {
 }
 
 bool ReadVec3(const nlohmann::json& v, Vec3& out) {
-    if (!v.is_array() || v.size() != 3) return false;
-    for (int i = 0; i < 3; ++i) {
-        const std::optional<float> f = FloatFrom(v[i]);
-        if (!f) return false;
-        out[i] = *f;
-    }
-    return true;
+    return FloatsFrom(v, std::span(&out[0], 3));
 }
 
 bool ReadKeyValue(Channel c, const nlohmann::json& v, Vec4& out) {

@@ -23,4 +23,14 @@ std::optional<float> FloatFrom(const nlohmann::ordered_json& v) {
     return FloatOf(v);
 }
 
+bool FloatsFrom(const nlohmann::json& v, std::span<float> out) {
+    if (!v.is_array() || v.size() != out.size()) return false;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const std::optional<float> f = FloatOf(v[i]);
+        if (!f) return false;
+        out[i] = *f;
+    }
+    return true;
+}
+
 } // namespace sinkhole

@@ -4,6 +4,7 @@
 /// measures with it later, so it is refused where it is read, with the range in the message.
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 
 namespace sinkhole {
 
@@ -13,5 +14,9 @@ inline constexpr const char* kFloatRange = "-3.4e38 to 3.4e38";
 /// `v` as a float when it is a number a float holds (finite, at most FLT_MAX in size); nothing else.
 std::optional<float> FloatFrom(const nlohmann::json& v);
 std::optional<float> FloatFrom(const nlohmann::ordered_json& v);
+
+/// `v` into `out` when it is an array of exactly `out.size()` numbers a float holds; false otherwise
+/// (`out` may then be partly written).
+bool FloatsFrom(const nlohmann::json& v, std::span<float> out);
 
 } // namespace sinkhole

@@ -14,11 +14,7 @@ constexpr const char* kExpectMaterials =
 std::optional<Color> ParseColor(const nlohmann::json& v) {
     if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
         float c[4] = {1, 1, 1, 1};
-        for (size_t i = 0; i < v.size(); ++i) {
-            const std::optional<float> f = FloatFrom(v[i]);
-            if (!f) return std::nullopt;
-            c[i] = *f;
-        }
+        if (!FloatsFrom(v, std::span(c).first(v.size()))) return std::nullopt;
         return Color{c[0], c[1], c[2], c[3]};
     }
     if (v.is_string()) {

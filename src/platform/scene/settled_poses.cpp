@@ -37,13 +37,8 @@ std::optional<nlohmann::json> ReadPoses(const std::filesystem::path& file, Probl
 }
 
 std::optional<std::array<float, 4>> Numbers(const nlohmann::json& v, size_t n) {
-    if (!v.is_array() || v.size() != n) return std::nullopt;
     std::array<float, 4> out{};
-    for (size_t i = 0; i < n; ++i) {
-        const std::optional<float> f = FloatFrom(v[i]);
-        if (!f) return std::nullopt;
-        out[i] = *f;
-    }
+    if (!FloatsFrom(v, std::span(out).first(n))) return std::nullopt;
     return out;
 }
 
