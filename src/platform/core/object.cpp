@@ -12,6 +12,9 @@ uint64_t g_changeStamp = 0;
 
 // --- Transform -------------------------------------------------------------------------------------
 
+// The object's world is set before its transform is made (it is the object's first member).
+Transform::Transform(GameObject& owner) : owner_(&owner), owningWorld_(&owner.world()) {}
+
 Transform& Transform::root() {
     Transform* t = this;
     while (t->parent_)
@@ -32,7 +35,7 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 }
 
 Transform::~Transform() {
-    World& world = owner_->world();
+    World& world = *owningWorld_;
     if (listedAt_ == world.takes_) std::erase(world.written_, this);
 }
 
@@ -54,7 +57,7 @@ void Transform::MarkDirtyBelow() {
 // listed transform has every watched transform below it listed too, until the list is taken (which
 // counts a take, so that no flag need be cleared).
 void Transform::ListWritten() {
-    World& world = owner_->world();
+    World& world = *owningWorld_;
     if (listedAt_ == world.takes_) return;
     listedAt_ = world.takes_;
     if (watchers_ > 0) world.written_.push_back(this);

@@ -21,9 +21,9 @@ class World;
 class Component;
 struct TypeInfo;
 
-class Transform {
+class alignas(64) Transform {
 public:
-    explicit Transform(GameObject& owner) : owner_(&owner) {}
+    explicit Transform(GameObject& owner);
     ~Transform();
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -85,6 +85,10 @@ public:
     void Watch();
     void Unwatch();
 
+    /// The bytes from the start of a transform that a write of its pose touches (its first two
+    /// cache lines), for systems that ask for many transforms' memory ahead of writing them.
+    static constexpr size_t kPoseWriteBytes = 128;
+
 private:
     friend class GameObject;
     friend class World;
@@ -95,15 +99,28 @@ private:
     void UpdateWorld() const;
     void DetachFromParent();
 
-    GameObject* owner_;
-    Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
+    // What a write of the pose touches comes first, in one cache line: the local pose, the flags and
+    // stamps that mark it, and the parent that says whether the pose is local. Bodies written back
+    // by the physics (thousands a step) then cost two lines, not the four or five the matrix between
+    // them spread them over.
     Vec3 localPosition_{0};
     Quat localRotation_{1, 0, 0, 0};
+    mutable bool dirty_ = false;
+    uint32_t watchers_ = 0;     ///< Watch calls on this transform
+    uint32_t watchedBelow_ = 0; ///< watchers of this transform and of all its descendants
+    uint64_t changeStamp_ = 0;
+    /// The world's take of written transforms in which it and every watched transform below it were
+    /// listed (`World::takes_`): listed now while the two are equal.
+    uint64_t listedAt_ = 0;
+    Transform* parent_ = nullptr;
+    // The second line: who owns it, the world a write is listed in (without reaching through the
+    // object), the children a write marks.
+    GameObject* owner_;
+    World* owningWorld_;
+    std::vector<Transform*> children_;
     Vec3 localScale_{1};
     mutable Mat4 world_{1};
     mutable Quat worldRotation_{1, 0, 0, 0};
-    mutable bool dirty_ = false;
     /// `glm::inverse(world_)` as of the change stamp it was taken at: children placed in world space
     /// every frame under a parent that stays put reuse it. Held apart, made on the first ask, so that
     /// the transforms nobody asks (most) stay small for the walks over them.
@@ -112,12 +129,6 @@ private:
         uint64_t stamp = 0;
     };
     mutable std::unique_ptr<InverseWorld> inverse_;
-    uint32_t watchers_ = 0;     ///< Watch calls on this transform
-    uint32_t watchedBelow_ = 0; ///< watchers of this transform and of all its descendants
-    uint64_t changeStamp_ = 0;
-    /// The world's take of written transforms in which it and every watched transform below it were
-    /// listed (`World::takes_`): listed now while the two are equal.
-    uint64_t listedAt_ = 0;
 };
 
 class GameObject {

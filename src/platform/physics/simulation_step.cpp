@@ -12,10 +12,10 @@ namespace {
 // How many bodies ahead the write-back asks for the memory it will touch.
 constexpr int kWriteAhead = 4;
 
-// Asks for every cache line of the object before it is read.
-template <class T> void Prefetch(const T* object) {
-    const char* at = reinterpret_cast<const char*>(object);
-    for (size_t offset = 0; offset < sizeof(T); offset += 64)
+// Asks for the cache lines of a transform that writing its pose touches, before it is written.
+void PrefetchPoseWrite(const Transform* transform) {
+    const char* at = reinterpret_cast<const char*>(transform);
+    for (size_t offset = 0; offset < Transform::kPoseWriteBytes; offset += 64)
         __builtin_prefetch(at + offset);
 }
 
@@ -248,11 +248,8 @@ void Simulation::Integrated(int index) {
     if (index + 2 * kWriteAhead < bodies.size()) {
         const WriteSlot& next = writeSlots_[bodies[index + 2 * kWriteAhead]->getUserIndex()];
         __builtin_prefetch(next.state);
-        Prefetch(next.transform);
+        PrefetchPoseWrite(next.transform);
     }
-    // Its object, which lists the transform as written, is reached through the transform.
-    if (index + kWriteAhead < bodies.size())
-        __builtin_prefetch(&writeSlots_[bodies[index + kWriteAhead]->getUserIndex()].transform->gameObject());
     const int at = bodies[index]->getUserIndex();
     if (writeSlots_[at].nested)
         nestedAwake_.push_back(at);
