@@ -26,9 +26,13 @@ TEST(OutputFile, AWholeFileTakesItsNameOnlyOnceClosed) {
     EXPECT_EQ(tmp.Read("r.json"), "old");
     EXPECT_EQ(FilesIn(tmp.path()), 1u) << "no temporary is left";
 
+    fs::permissions(tmp / "r.json", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ASSERT_TRUE(WriteWholeFile(tmp / "r.json", std::string(200000, 'x')));
     EXPECT_EQ(tmp.Read("r.json"), std::string(200000, 'x'));
     EXPECT_EQ(FilesIn(tmp.path()), 1u);
+    EXPECT_EQ(fs::status(tmp / "r.json").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+        << "the replaced file keeps its permissions";
 }
 
 TEST(OutputFile, ALinkIsWrittenThroughAndADeviceInPlace) {
