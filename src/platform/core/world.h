@@ -187,7 +187,7 @@ private:
     void QueueStart(Component& c);
     void ActivateTree(GameObject& o);
     void DeactivateTree(GameObject& o);
-    void RunList(CallbackList& list, void (Component::*fn)(), const char* name);
+    template <void (Component::*Fn)()> void RunList(CallbackList& list, const char* name);
     void MergeIncoming(CallbackList& list);
     void RunFixedStep();
     void RunRoutines();
