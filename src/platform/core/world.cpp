@@ -342,10 +342,36 @@ template <void (Component::*Fn)()> void World::RunList(CallbackList& list, const
     }
 }
 
+void World::SitOutFixedUpdate(Component& c, bool sitOut) {
+    if (c.sitsOutFixedUpdate_ == sitOut) return;
+    c.sitsOutFixedUpdate_ = sitOut;
+    if (sitOut) {
+        fixedUpdates_.sittingOut = true;
+    } else if (c.outOfFixedUpdates_) {
+        // Merging sorts it back into its place by execution order and creation.
+        c.outOfFixedUpdates_ = false;
+        if (!c.destroyDone_) fixedUpdates_.incoming.push_back(&c);
+    }
+}
+
+// Between walks, so that no walk loses its place in the list.
+void World::TakeOutSittingOut(CallbackList& list) {
+    if (!list.sittingOut) return;
+    list.sittingOut = false;
+    const auto out = [](Component* c) {
+        if (!c->sitsOutFixedUpdate_) return false;
+        c->outOfFixedUpdates_ = true;
+        return true;
+    };
+    std::erase_if(list.items, out);
+    std::erase_if(list.incoming, out);
+}
+
 void World::RunFixedStep() {
     const float frameDelta = time.deltaTime;
     time.inFixedStep = true;
     time.deltaTime = time.fixedDeltaTime;
+    TakeOutSittingOut(fixedUpdates_);
     RunList<&Component::FixedUpdate>(fixedUpdates_, "FixedUpdate");
     RunHooks(Stage::Physics);
     time.inFixedStep = false;
@@ -653,6 +679,10 @@ World& Component::world() const {
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && object_->activeInHierarchy() && !destroyPending_;
+}
+
+void Component::SitOutFixedUpdate(bool sitOut) {
+    if (object_ && (type().callbacks & kHasFixedUpdate)) world().SitOutFixedUpdate(*this, sitOut);
 }
 
 void Component::SetEnabled(bool enabled) {
