@@ -52,15 +52,24 @@ void Collectibles::ReceivePlayer(PlayerMovement& player) {
 
 void Collectibles::OnMagnetActive(bool activestatus) {
     Magnetism = activestatus;
+    if (Magnetism) SitOutFixedUpdate(false);
 }
 
 void Collectibles::OnTriggerEnter(Collider& other) {
     static const TagId magnetTag = InternTag("Magnet");
-    if (other.gameObject().CompareTag(magnetTag) && !Magnetism) Magnetism = true;
+    if (other.gameObject().CompareTag(magnetTag) && !Magnetism) {
+        Magnetism = true;
+        SitOutFixedUpdate(false);
+    }
 }
 
 void Collectibles::FixedUpdate() {
-    if (!Magnetism) return;
+    // Hundreds of items lie on a level and few are ever pulled: an item not pulled leaves the
+    // physics steps until the magnet takes hold of it.
+    if (!Magnetism) {
+        SitOutFixedUpdate(true);
+        return;
+    }
     Transform* player = Player.get();
     if (!player) return; // the player has not announced itself yet
     Transform& self = transform();

@@ -17,7 +17,8 @@ class Collectibles : public Component {
 public:
     /// Fraction of the remaining horizontal gap to the player closed per second of physics time.
     float MagneticSpeed = 5;
-    /// The item is being pulled towards the player.
+    /// The item is being pulled towards the player. Set through the magnet's calls below, which wake
+    /// the item's FixedUpdate: an item not pulled sits the physics steps out.
     bool Magnetism = false;
     /// The player's transform, learned from the runner's announcement.
     Ref<Transform> Player;

@@ -131,6 +131,7 @@ TEST_F(Collectibles, MagnetEndingStopsEveryPullAndALaterContactStartsItAgain) {
     volume.SetActive(true);
     t.Frames(3);
     EXPECT_TRUE(a.Magnetism) << "a later magnet pulls again";
+    EXPECT_NE(a.transform().position(), stopped) << "an item that sat the steps out moves again";
 }
 
 TEST_F(Collectibles, PullWaitsForThePlayerAndOtherVolumesAreIgnored) {

@@ -87,7 +87,7 @@ public:
                                            float deltaTime) = 0;
 };
 
-class VirtualCamera : public Component {
+class VirtualCamera final : public Component {
 public:
     using Stage = CameraStage;
 

@@ -89,6 +89,9 @@ const CameraState& VirtualCamera::UpdatePipeline(float deltaTime) {
 void VirtualCamera::RunExtensions(Stage stage, CameraState& s, float deltaTime) {
     const auto& components = gameObject().components();
     for (size_t i = 0; i < components.size(); ++i) {
+        // The camera itself is no extension (the class is final), and a failing cast is the slow
+        // kind: it searches the whole class hierarchy, four times a frame.
+        if (components[i].get() == this) continue;
         auto* ext = dynamic_cast<CameraExtension*>(components[i].get());
         if (!ext || !ext->enabled() || ext->destroyPending()) continue;
         RunGuarded(ext, "PostPipelineStageCallback",

@@ -51,6 +51,12 @@ public:
     void StartRoutine(Routine routine);
     void StopAllRoutines();
 
+    /// Leaves (true) or rejoins (false) the world's FixedUpdate walk: for a component whose
+    /// FixedUpdate has nothing to do until something outside it wakes it, so that it costs nothing on
+    /// each physics step meanwhile. Leaving takes effect before the next walk, rejoining from the next
+    /// walk on, in the component's usual place among the others.
+    void SitOutFixedUpdate(bool sitOut);
+
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
@@ -76,6 +82,8 @@ private:
     bool startQueued_ = false;
     bool destroyPending_ = false;
     bool destroyDone_ = false;
+    bool sitsOutFixedUpdate_ = false;
+    bool outOfFixedUpdates_ = false; ///< sitting out and taken out of the world's FixedUpdate list
 };
 
 } // namespace sinkhole

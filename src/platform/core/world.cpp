@@ -323,7 +323,9 @@ void World::MergeIncoming(CallbackList& list) {
     std::stable_sort(list.items.begin(), list.items.end(), RunsBefore);
 }
 
-void World::RunList(CallbackList& list, void (Component::*fn)(), const char* name) {
+// The callback is a template argument, so that each list calls its virtual function directly rather
+// than through a member pointer: the walk visits every updating component of the scene each frame.
+template <void (Component::*Fn)()> void World::RunList(CallbackList& list, const char* name) {
     MergeIncoming(list);
     // Components added during the walk wait in `incoming`, so the walk sees a fixed list.
     const size_t n = list.items.size();
@@ -331,7 +333,7 @@ void World::RunList(CallbackList& list, void (Component::*fn)(), const char* nam
         Component* c = list.items[i];
         if (!c->live_ || !c->started_ || c->destroyPending_) continue;
         try {
-            (c->*fn)();
+            (c->*Fn)();
         } catch (const std::exception& e) {
             RecordFault(c, name, e.what());
         } catch (...) {
@@ -340,11 +342,37 @@ void World::RunList(CallbackList& list, void (Component::*fn)(), const char* nam
     }
 }
 
+void World::SitOutFixedUpdate(Component& c, bool sitOut) {
+    if (c.sitsOutFixedUpdate_ == sitOut) return;
+    c.sitsOutFixedUpdate_ = sitOut;
+    if (sitOut) {
+        fixedUpdates_.sittingOut = true;
+    } else if (c.outOfFixedUpdates_) {
+        // Merging sorts it back into its place by execution order and creation.
+        c.outOfFixedUpdates_ = false;
+        if (!c.destroyDone_) fixedUpdates_.incoming.push_back(&c);
+    }
+}
+
+// Between walks, so that no walk loses its place in the list.
+void World::TakeOutSittingOut(CallbackList& list) {
+    if (!list.sittingOut) return;
+    list.sittingOut = false;
+    const auto out = [](Component* c) {
+        if (!c->sitsOutFixedUpdate_) return false;
+        c->outOfFixedUpdates_ = true;
+        return true;
+    };
+    std::erase_if(list.items, out);
+    std::erase_if(list.incoming, out);
+}
+
 void World::RunFixedStep() {
     const float frameDelta = time.deltaTime;
     time.inFixedStep = true;
     time.deltaTime = time.fixedDeltaTime;
-    RunList(fixedUpdates_, &Component::FixedUpdate, "FixedUpdate");
+    TakeOutSittingOut(fixedUpdates_);
+    RunList<&Component::FixedUpdate>(fixedUpdates_, "FixedUpdate");
     RunHooks(Stage::Physics);
     time.inFixedStep = false;
     time.deltaTime = frameDelta;
@@ -373,11 +401,11 @@ void World::Frame(float realSeconds) {
         RunFixedStep();
     }
 
-    RunList(updates_, &Component::Update, "Update");
+    RunList<&Component::Update>(updates_, "Update");
     RunRoutines();
     RunHooks(Stage::Tweens);
     RunHooks(Stage::Animation);
-    RunList(lateUpdates_, &Component::LateUpdate, "LateUpdate");
+    RunList<&Component::LateUpdate>(lateUpdates_, "LateUpdate");
     RunHooks(Stage::Cameras);
     RunHooks(Stage::Render);
 
@@ -651,6 +679,10 @@ World& Component::world() const {
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && object_->activeInHierarchy() && !destroyPending_;
+}
+
+void Component::SitOutFixedUpdate(bool sitOut) {
+    if (object_ && (type().callbacks & kHasFixedUpdate)) world().SitOutFixedUpdate(*this, sitOut);
 }
 
 void Component::SetEnabled(bool enabled) {

@@ -175,7 +175,7 @@ private:
     struct CallbackList {
         std::vector<Component*> items;
         std::vector<Component*> incoming;
-        bool dirty = false;
+        bool sittingOut = false; ///< a component asked to leave the list (FixedUpdate only)
     };
 
     static bool RunsBefore(const Component* a, const Component* b);
@@ -187,8 +187,10 @@ private:
     void QueueStart(Component& c);
     void ActivateTree(GameObject& o);
     void DeactivateTree(GameObject& o);
-    void RunList(CallbackList& list, void (Component::*fn)(), const char* name);
+    template <void (Component::*Fn)()> void RunList(CallbackList& list, const char* name);
     void MergeIncoming(CallbackList& list);
+    void SitOutFixedUpdate(Component& c, bool sitOut);
+    void TakeOutSittingOut(CallbackList& list);
     void RunFixedStep();
     void RunRoutines();
     void RunHooks(Stage s);

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/core/object.h"
@@ -23,6 +24,17 @@ void Track::Reflect(TypeBuilder<Track>& t) {
         .Field("closed", &Track::closed);
 }
 
+namespace {
+// The same points, asked of every track every frame: the same bits settle it at memory speed, and
+// only lists that differ in their bits are compared as numbers (where +0 and -0 are one point).
+bool SamePoints(const std::vector<Vec3>& a, const std::vector<Vec3>& b) {
+    static_assert(sizeof(Vec3) == 3 * sizeof(float), "points are compared as packed floats");
+    if (a.size() != b.size()) return false;
+    if (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Vec3)) == 0) return true;
+    return a == b;
+}
+} // namespace
+
 const track_detail::ArcLengthCurve& Track::Built() const {
     // Cheap checks on every query; comparing every point (kilobytes on a long track, asked for by
     // every follower) only once per frame.
@@ -32,7 +44,7 @@ const track_detail::ArcLengthCurve& Track::Built() const {
     const int64_t frame = world().time.frameCount;
     if (sameShape && checkedFrame_ == frame) return curve_;
     checkedFrame_ = frame;
-    if (sameShape && points == builtPoints_ && ups == builtUps_) return curve_;
+    if (sameShape && SamePoints(points, builtPoints_) && SamePoints(ups, builtUps_)) return curve_;
     builtPoints_ = points;
     builtUps_ = ups;
     builtUp_ = up;

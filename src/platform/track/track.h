@@ -165,6 +165,9 @@ public:
 private:
     Track* ResolveTrack();
     void PlaceOn(Track& t);
+    /// The same on the curve the track built, for an update that asked for it already.
+    void PlaceOn(Track& t, const track_detail::ArcLengthCurve& curve);
+    bool AtEndOf(const track_detail::ArcLengthCurve& curve) const;
 
     float placedDistance_ = 0;
     Vec2 placedOffset_{0, 0};

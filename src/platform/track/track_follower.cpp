@@ -49,9 +49,9 @@ void TrackFollower::Update() {
         track_detail::ClampOn(curve, distance + (follow ? followSpeed * world().time.deltaTime : 0.0f));
     if (!placed_ || distance != placedDistance_ || motionOffset != placedOffset_ ||
         t->version_ != placedVersion_ || applyRotation != placedRotation_)
-        PlaceOn(*t);
+        PlaceOn(*t, curve);
 
-    if (!atEnd()) {
+    if (!AtEndOf(curve)) {
         endReported_ = false;
     } else if (follow && !endReported_) {
         endReported_ = true;
@@ -62,7 +62,10 @@ void TrackFollower::Update() {
 }
 
 void TrackFollower::PlaceOn(Track& t) {
-    const auto& curve = t.Built();
+    PlaceOn(t, t.Built());
+}
+
+void TrackFollower::PlaceOn(Track& t, const track_detail::ArcLengthCurve& curve) {
     if (curve.pointCount() == 0) return;
     distance = track_detail::ClampOn(curve, distance);
     const track_detail::CurveFrame f = curve.Frame(distance, interval_);
@@ -84,8 +87,10 @@ void TrackFollower::Place() {
 
 bool TrackFollower::atEnd() const {
     const Track* t = track.get();
-    if (!t) return false;
-    const auto& curve = t->Built();
+    return t && AtEndOf(t->Built());
+}
+
+bool TrackFollower::AtEndOf(const track_detail::ArcLengthCurve& curve) const {
     return curve.pointCount() > 0 && !curve.closed() && distance >= curve.length();
 }
 

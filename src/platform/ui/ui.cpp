@@ -204,12 +204,20 @@ std::optional<ScreenRect> Ui::ScreenRectOf(const GameObject& object) const {
 // --- buttons ---------------------------------------------------------------------------------------
 
 void Ui::HandlePointer() {
-    Layout();
+    // Most frames ask nothing of the layout here (no touch begins, no press to follow): it is made
+    // only once something is to be looked up on it, and everyone else who reads it lays out first.
+    bool laidOut = false;
+    const auto layOut = [&] {
+        if (!laidOut) Layout();
+        laidOut = true;
+    };
     // Touches are remembered from the frame they begin until the frame after they are lifted.
     std::erase_if(controlTouches_, [this](int finger) { return input_.FindTouch(finger) == nullptr; });
     for (int i = 0; i < input_.touchCount(); ++i) {
         const Touch& t = input_.GetTouch(i);
-        if (t.phase == TouchPhase::Began && TopmostAt(t.position) && !TouchBeganOverControl(t.fingerId))
+        if (t.phase != TouchPhase::Began) continue;
+        layOut();
+        if (TopmostAt(t.position) && !TouchBeganOverControl(t.fingerId))
             controlTouches_.push_back(t.fingerId);
     }
     const Vec2 at = input_.mousePosition();
@@ -220,7 +228,10 @@ void Ui::HandlePointer() {
         pressed_.Reset();
         if (b) {
             b->pressed_ = false;
-            if (b->isActiveAndEnabled() && b->interactable && ButtonAt(at) == b) Click(*b);
+            if (b->isActiveAndEnabled() && b->interactable) {
+                layOut();
+                if (ButtonAt(at) == b) Click(*b);
+            }
         }
     }
     if (input_.GetMouseButtonDown(0)) {
@@ -233,7 +244,10 @@ void Ui::HandlePointer() {
             b->pressed_ = true;
         }
     } else if (input_.GetMouseButton(0)) {
-        if (Button* b = pressed_.get()) b->pressed_ = ButtonAt(at) == b;
+        if (Button* b = pressed_.get()) {
+            layOut();
+            b->pressed_ = ButtonAt(at) == b;
+        }
     }
 }
 

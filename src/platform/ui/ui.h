@@ -76,7 +76,8 @@ public:
     /// Raised with the button each time a button fires, before its bound calls run.
     Event<Button&> clicked{"clicked"};
 
-    /// The input phase: lays out, then handles the release and the press of mouse button 0.
+    /// The input phase: handles the touches that begin, then the release and the press of mouse
+    /// button 0, laying out first when one of them needs the layout.
     void HandlePointer();
 
     // Registration by the components themselves (enable and disable).

@@ -302,3 +302,37 @@ TEST(Lifecycle, AChildKeptThroughLoadsLeavesItsParentAndSurvivesAlone) {
     EXPECT_FALSE(parent.IsAlive());
     EXPECT_TRUE(kept.IsAlive());
 }
+
+TEST(Lifecycle, AComponentSittingOutFixedUpdateMissesOnlyThatAndRejoinsInItsPlace) {
+    Journal j;
+    test::TestWorld t;
+    t.world.time.targetFrameRate = 50; // one fixed step per frame
+    AddRecorder(t.world.CreateObject("A"), j);
+    Recorder& b = AddRecorder(t.world.CreateObject("B"), j);
+    AddRecorder(t.world.CreateObject("C"), j);
+    GameObject& gone = t.world.CreateObject("Gone");
+    Recorder& g = AddRecorder(gone, j);
+    t.Frames(1);
+    const auto fixedAndB = [&] {
+        Lines out;
+        for (const std::string& line : j.lines)
+            if (line.ends_with(".FixedUpdate") || line.starts_with("B.")) out.push_back(line);
+        j.Clear();
+        return out;
+    };
+    fixedAndB();
+    b.SitOutFixedUpdate(true);
+    g.SitOutFixedUpdate(true);
+    t.Frames(1);
+    EXPECT_EQ(fixedAndB(), (Lines{"A.FixedUpdate", "C.FixedUpdate", "B.Update", "B.LateUpdate"}));
+    // Rejoining twice adds nothing, and one that rejoins on its way out leaves no entry behind.
+    b.SitOutFixedUpdate(false);
+    b.SitOutFixedUpdate(false);
+    t.world.Destroy(gone);
+    g.SitOutFixedUpdate(false);
+    t.Frames(1);
+    j.Clear();
+    t.Frames(1);
+    EXPECT_EQ(fixedAndB(),
+              (Lines{"A.FixedUpdate", "B.FixedUpdate", "C.FixedUpdate", "B.Update", "B.LateUpdate"}));
+}
