@@ -56,10 +56,6 @@ btTransform ColliderWorldPose(const Collider& c, Vec3 scale) {
 
 } // namespace
 
-btTransform ToBt(Vec3 p, Quat q) {
-    return btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z));
-}
-
 int MaskOf(int group) {
     switch (group) {
     case kStaticSolid:
@@ -399,7 +395,10 @@ void Simulation::RemoveObject(SimObject& o) {
 
 BodyState* Simulation::NearestBody(const Transform& t) const {
     for (const Transform* p = &t; p; p = p->parent()) {
-        if (BodiesOn(*p) == 0) continue; // most objects have no body: no need to look
+        const auto it = watchers_.find(p);
+        if (it == watchers_.end() || it->second.bodies.empty()) continue; // most objects have none
+        // The object's enabled bodies are those watching its transform: one is the one found below.
+        if (it->second.bodies.size() == 1) return it->second.bodies.front();
         for (auto& c : p->gameObject().components())
             if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->state_ && !rb->state_->dead)
                 return rb->state_;
@@ -591,6 +590,7 @@ void Simulation::RemoveDeadBodies() {
         }
     }
     if (!any) return;
+    visitSortKept_ = false; // their states are freed now
     std::erase_if(bodies_, [](const std::unique_ptr<BodyState>& b) { return b->dead; });
     attachmentsChanged_ = true;
 }

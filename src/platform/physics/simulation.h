@@ -128,6 +128,9 @@ struct alignas(64) BodyState {
     int restingSteps = 0;   ///< steps in a row it has been asleep in the world
     int64_t jointStep = -1; ///< the last step in which a joint held it
     ParkedIndex::Key parkedKey;
+    /// Where the live box came from that last kept it from being parked (as Simulation::liveSources_
+    /// names it; -1: none). ParkFar asks that one first.
+    int parkWitness = -1;
     bool parkingNow = false; ///< chosen to be parked in this step
     /// Its trigger contacts while parked, kept as they were when it left Bullet's world.
     std::vector<Contact> frozen;
@@ -141,7 +144,9 @@ struct JointState {
     std::unique_ptr<btTypedConstraint> constraint;
 };
 
-btTransform ToBt(Vec3 p, Quat q);
+inline btTransform ToBt(Vec3 p, Quat q) {
+    return btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z));
+}
 inline btVector3 ToBt(Vec3 v) {
     return {v.x, v.y, v.z};
 }
@@ -242,14 +247,29 @@ private:
     // parking (parking.cpp)
     void UnparkNear();
     void ParkFar();
+    template <class Emit> void LiveBoxesOf(const btRigidBody& rb, float margin, Emit emit) const;
     void GatherLiveBoxes(float margin, bool withMoved);
-    bool MovesWhereNothingIsParked(SimObject& o);
-    bool NearLive(const Box& box) const;
+    /// Whether the object's box, grown by the margin, meets no parked body: mostly known from its last
+    /// look (an animated limb moves a little every step, mostly where nothing is parked).
+    bool MovesWhereNothingIsParked(SimObject& o) {
+        const btVector3 off = (o.object->getWorldTransform().getOrigin() - o.quietOrigin).absolute();
+        if (o.quietAt == parked_.insertions() && off.x() <= kQuietSlack && off.y() <= kQuietSlack &&
+            off.z() <= kQuietSlack)
+            return true;
+        return LooksWhereNothingIsParked(o);
+    }
+    bool LooksWhereNothingIsParked(SimObject& o);
+    /// The first of live_ that overlaps the box, or -1.
+    int FirstNearLive(const Box& box) const;
+    /// Whether a live box from `source` (as liveSources_ names them) overlaps the box.
+    bool WitnessStillNear(int source, const Box& box, float margin) const;
     Box ParkedBoxOf(const BodyState& b) const;
     void Park(std::vector<BodyState*>& bodies);
     void Unpark(BodyState& b);
     void ForgetParked(BodyState& b);
-    void NoteMoved(SimObject& o);
+    void NoteMoved(SimObject& o) {
+        if (parkDistantSleepers_) moved_.push_back(&o);
+    }
     /// Its pose or shape changed: its trigger candidates are decided again in this step.
     void PoseChanged(SimObject& o) {
         ++o.poseVersion;
@@ -301,8 +321,13 @@ private:
         std::vector<ColliderState*> colliders;
     };
     std::unordered_map<const Transform*, Watchers> watchers_;
-    std::vector<Transform*> written_;              ///< scratch: the world's list of written transforms
-    std::vector<BodyState*> visit_;                ///< bodies written or woken since the last step
+    std::vector<Transform*> written_; ///< scratch: the world's list of written transforms
+    std::vector<BodyState*> visit_;   ///< bodies written or woken since the last step
+    void SortVisits();
+    /// The last list of visits sorted, as listed and as sorted; kept while no body has gone (a new
+    /// body could have a freed one's address).
+    std::vector<BodyState*> visitAsListed_, visitSorted_;
+    bool visitSortKept_ = false;
     std::vector<ColliderState*> writtenColliders_; ///< watched colliders written since the last step
     /// Scratch: the transforms WriteBack wrote, in order; null for a body not alone on its transform.
     std::vector<const Transform*> writtenBack_;
@@ -314,7 +339,14 @@ private:
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> pendingCleans_;
 
     ParkedIndex parked_;
-    std::vector<Box> live_;              ///< what may move this step, grown by the margin
+    std::vector<Box> live_; ///< what may move this step, grown by the margin
+    /// For each of live_, where it came from: an awake body's place in Bullet's non-static bodies, or
+    /// a place in moved_ (MovedSource).
+    std::vector<int> liveSources_;
+    static int MovedSource(size_t j) { return -2 - static_cast<int>(j); }
+    /// How far a mover's origin may go from where one look for parked bodies around it answered for its
+    /// next moves: about what an animated limb sweeps.
+    static constexpr float kQuietSlack = 0.5f;
     std::vector<SimObject*> moved_;      ///< objects moved or added since the last look
     std::vector<BodyState*> parkBuffer_; ///< bodies to park or unpark, reused
     float stepSeconds_ = 0.02f;

@@ -97,8 +97,7 @@ void Simulation::Step(float seconds) {
 void Simulation::SyncFromTransforms() {
     CollectWritten(false);
     // In the order the bodies were made, as a walk over all of them would go, so that runs agree.
-    std::sort(visit_.begin(), visit_.end(),
-              [](const BodyState* x, const BodyState* y) { return x->order < y->order; });
+    SortVisits();
     for (BodyState* b : visit_) {
         b->visitQueued = false;
         if (b->dead) continue;
@@ -125,6 +124,22 @@ void Simulation::SyncFromTransforms() {
         if (!c->dead && c->watched) SyncWatched(*c);
     }
     writtenColliders_.clear();
+}
+
+// The game writes mostly the same transforms in the same order every frame (the animated limbs): the
+// order found for a list is kept, and a list equal to the last one, of bodies that are all still
+// there, takes it without sorting.
+void Simulation::SortVisits() {
+    if (visit_.size() < 2) return;
+    if (visitSortKept_ && visit_ == visitAsListed_) {
+        std::copy(visitSorted_.begin(), visitSorted_.end(), visit_.begin());
+        return;
+    }
+    visitAsListed_ = visit_;
+    std::sort(visit_.begin(), visit_.end(),
+              [](const BodyState* x, const BodyState* y) { return x->order < y->order; });
+    visitSorted_ = visit_;
+    visitSortKept_ = true;
 }
 
 void Simulation::CollectWritten(bool skipOwnWrites) {
@@ -184,9 +199,10 @@ void Simulation::SyncBody(BodyState& b) {
         body.setInterpolationWorldTransform(pose);
         body.setCenterOfMassTransform(pose);
     }
-    body.activate(true);
+    // An animated limb is awake already: waking it again would change nothing.
+    if (body.getActivationState() != ACTIVE_TAG || body.getDeactivationTime() != 0) body.activate(true);
     PoseChanged(b.sim);
-    MoveBodyTriggers(b);
+    if (!b.triggers.empty()) MoveBodyTriggers(b);
     NoteMoved(b.sim);
     for (ColliderState* t : b.triggers)
         NoteMoved(t->own);
