@@ -95,6 +95,12 @@ struct WriteSlot {
     bool nested;
 };
 
+/// What the physics keeps per watched transform: the live bodies and colliders on it.
+struct TransformWatchers {
+    std::vector<BodyState*> bodies;
+    std::vector<ColliderState*> colliders;
+};
+
 /// Aligned to a cache line, which holds all the write-back reads and writes of an awake body: its flags,
 /// its triggers' bounds, and its simulation object's pose version and candidates.
 struct alignas(64) BodyState {
@@ -107,6 +113,7 @@ struct alignas(64) BodyState {
     std::vector<ColliderState*> triggers;
     SimObject sim;
     Transform* transform = nullptr;
+    const TransformWatchers* watchers = nullptr; ///< what the physics keeps for its transform
     BodyPool::Ptr body;
 
     Rigidbody* rb = nullptr; ///< valid while !dead
@@ -228,9 +235,6 @@ private:
     }
     void Watch(Transform& t, BodyState* b, ColliderState* c);
     void Unwatch(Transform& t, BodyState* b, ColliderState* c);
-    /// How many live bodies the transform carries (they watch it), so that finding a collider's owner
-    /// looks only at objects that have one.
-    size_t BodiesOn(const Transform& t) const;
     void SyncWatched(ColliderState& s);
     /// Writes the poses of the awake bodies that have an ancestor (after their ancestors) and finishes
     /// the bodies written during the step (`Integrated`): their triggers follow, new ones settle.
@@ -311,15 +315,13 @@ private:
     std::vector<BodyState*> kinematic_;       ///< the kinematic bodies, drawn up with writeOrder_
     std::vector<ColliderState*> watched_;     ///< colliders on other objects than their body's, or static
     bool structureDirty_ = false;
+    /// What ApplyChanges walks every collider or body for: some went, or were marked dirty.
+    bool collidersGone_ = false, bodiesGone_ = false, collidersDirty_ = false, bodiesDirty_ = false;
     bool writeOrderDirty_ = false;
     bool attachmentsChanged_ = false; ///< watched_ is out of date
     uint32_t nextSerial_ = 1;
 
-    /// What the physics keeps per watched transform.
-    struct Watchers {
-        std::vector<BodyState*> bodies;
-        std::vector<ColliderState*> colliders;
-    };
+    using Watchers = TransformWatchers;
     std::unordered_map<const Transform*, Watchers> watchers_;
     std::vector<Transform*> written_; ///< scratch: the world's list of written transforms
     std::vector<BodyState*> visit_;   ///< bodies written or woken since the last step

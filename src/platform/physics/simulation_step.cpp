@@ -187,10 +187,10 @@ void Simulation::SyncBody(BodyState& b) {
     const Vec3 scale = ScaleAndDepth(*b.transform, depth);
     for (ColliderState* s : b.solids)
         if (!s->watched && glm::any(glm::notEqual(scale, s->seenScale)))
-            s->shapeDirty = structureDirty_ = true;
+            s->shapeDirty = structureDirty_ = collidersDirty_ = true;
     for (ColliderState* s : b.triggers)
         if (!s->watched && glm::any(glm::notEqual(scale, s->seenScale)))
-            s->shapeDirty = structureDirty_ = true;
+            s->shapeDirty = structureDirty_ = collidersDirty_ = true;
     if (depth != b.depth) writeOrderDirty_ = structureDirty_ = true;
     if (SamePose(pose, body.getWorldTransform())) return;
     body.setWorldTransform(pose);
@@ -211,11 +211,11 @@ void Simulation::SyncBody(BodyState& b) {
 void Simulation::SyncWatched(ColliderState& s) {
     if (s.body && s.body->parked) Unpark(*s.body);
     if (NearestBody(*s.transform) != s.body) {
-        s.ownerDirty = structureDirty_ = true;
+        s.ownerDirty = structureDirty_ = collidersDirty_ = true;
         return;
     }
     if (glm::any(glm::notEqual(glm::abs(s.transform->lossyScale()), s.seenScale))) {
-        s.shapeDirty = structureDirty_ = true;
+        s.shapeDirty = structureDirty_ = collidersDirty_ = true;
         return;
     }
     Vec3 p;
@@ -239,7 +239,7 @@ void Simulation::SyncWatched(ColliderState& s) {
         PoseChanged(s.own);
         NoteMoved(s.own);
     } else {
-        s.body->shapeDirty = structureDirty_ = true;
+        s.body->shapeDirty = structureDirty_ = bodiesDirty_ = true;
     }
 }
 
