@@ -31,6 +31,8 @@ btTransform PoseOf(const Transform& t) {
 bool SamePose(const btTransform& a, const btTransform& b) {
     // Most poses that differ differ in place: the rotations are taken out of the matrices only then.
     if (!((a.getOrigin() - b.getOrigin()).length2() < 1e-12f)) return false;
+    // A pose written again unchanged has the very same matrix: its rotation would be the same.
+    if (a.getBasis() == b.getBasis()) return true;
     const btQuaternion qa = a.getRotation(), qb = b.getRotation();
     return std::min((qa - qb).length2(), (qa + qb).length2()) < 1e-12f;
 }
