@@ -140,13 +140,18 @@ void Simulation::Watch(Transform& t, BodyState* b, ColliderState* c) {
         w.bodies.push_back(b);
         b->watchers = &w; // a map's entries stay where they are
     }
-    if (c) w.colliders.push_back(c);
+    if (c) {
+        w.colliders.push_back(c);
+        c->watchers = &w;
+        w.watchedColliders += c->watched;
+    }
 }
 
 void Simulation::Unwatch(Transform& t, BodyState* b, ColliderState* c) {
     t.Unwatch();
     auto it = watchers_.find(&t);
     if (it == watchers_.end()) return;
+    if (c) it->second.watchedColliders -= c->watched;
     std::erase(it->second.bodies, b);
     std::erase(it->second.colliders, c);
     if (it->second.bodies.empty() && it->second.colliders.empty()) watchers_.erase(it);
@@ -425,7 +430,9 @@ void Simulation::Attach(ColliderState& s, BodyState* body) {
     attachmentsChanged_ = true;
     s.body = body;
     s.isTrigger = s.collider->isTrigger();
+    const bool wasWatched = s.watched;
     s.watched = !body || body->transform != s.transform;
+    s.watchers->watchedColliders += int(s.watched) - int(wasWatched);
     if (body) {
         auto& list = s.isTrigger ? body->triggers : body->solids;
         list.insert(std::upper_bound(
@@ -662,6 +669,9 @@ void Simulation::ApplyChanges() {
                "a collider was left out");
     for (const auto& b : bodies_)
         assert(!b->dead && !b->shapeDirty && !b->propsDirty && "a body was left out");
+    for (const auto& [t, w] : watchers_)
+        assert(w.watchedColliders == std::count_if(w.colliders.begin(), w.colliders.end(),
+                                                   [](const ColliderState* c) { return c->watched; }));
 #endif
 }
 

@@ -20,6 +20,7 @@
 namespace sinkhole::physics {
 
 class Simulation;
+struct TransformWatchers;
 
 /// Broadphase groups: a pair is made only where contacts or trigger reports can come of it, so static
 /// against static and kinematic against static solids never meet.
@@ -70,6 +71,7 @@ struct ColliderState {
     uint64_t order = 0;   ///< creation order: colliders are followed in it
     BodyState* body = nullptr;
     Transform* transform = nullptr;
+    TransformWatchers* watchers = nullptr; ///< what the physics keeps for its transform
     Vec3 seenScale{1};
     SharedShape shape; ///< shared with every collider of its kind and size
     /// Its own copy of the shape while it is a child of a compound body, whose filter of ignored
@@ -99,6 +101,7 @@ struct WriteSlot {
 struct TransformWatchers {
     std::vector<BodyState*> bodies;
     std::vector<ColliderState*> colliders;
+    int watchedColliders = 0; ///< those of `colliders` whose own transform's writes are followed
 };
 
 /// Aligned to a cache line, which holds all the write-back reads and writes of an awake body: its flags,

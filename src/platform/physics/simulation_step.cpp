@@ -161,6 +161,7 @@ void Simulation::CollectWritten(bool skipOwnWrites) {
             b->written = true;
             Visit(*b);
         }
+        if (it->second.watchedColliders == 0) continue; // a limb's own collider follows its body
         for (ColliderState* c : it->second.colliders) {
             if (c->written || !c->watched ||
                 (skipOwnWrites && c->body && c->body->writtenBackIn == writeBacks_))
