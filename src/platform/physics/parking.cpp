@@ -13,6 +13,7 @@
 // lost. Only bodies asleep for a while are parked: by then Bullet's broadphase holds exactly their
 // boxes, as it does for a body just added.
 #include <algorithm>
+#include <cassert>
 
 #include "platform/physics/simulation.h"
 
@@ -85,9 +86,14 @@ void Simulation::GatherLiveBoxes(float margin, bool withMoved) {
 bool Simulation::LooksWhereNothingIsParked(SimObject& o) {
     const btVector3& at = o.object->getWorldTransform().getOrigin();
     const uint64_t now = parked_.insertions();
-    btVector3 low, high;
-    o.object->getCollisionShape()->getAabb(btTransform::getIdentity(), low, high);
-    const float reach = ((high - low) * 0.5f).length() + ((high + low) * 0.5f).length();
+    const auto reachOf = [](const btCollisionObject& object) {
+        btVector3 low, high;
+        object.getCollisionShape()->getAabb(btTransform::getIdentity(), low, high);
+        return ((high - low) * 0.5f).length() + ((high + low) * 0.5f).length();
+    };
+    if (o.shapeReach < 0) o.shapeReach = reachOf(*o.object);
+    assert(o.shapeReach == reachOf(*o.object) && "a shape changed in the world");
+    const float reach = o.shapeReach;
     // Room for the rounding of the boxes' sums, far above it at any distance from the origin.
     const float room = 1e-4f * (1 + at.absolute()[at.absolute().maxAxis()]);
     const float r = reach + parkMargin_ + kQuietSlack + room;

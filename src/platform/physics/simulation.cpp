@@ -389,6 +389,7 @@ void Simulation::AddObject(SimObject& o, int group) {
 
 void Simulation::RemoveObject(SimObject& o) {
     o.quietAt = ~uint64_t(0);
+    o.shapeReach = -1;
     if (!o.inWorld) return;
     if (o.role == SimObject::Role::Body)
         dynamics_->removeRigidBody(static_cast<btRigidBody*>(o.object));

@@ -57,6 +57,9 @@ struct SimObject {
     /// (MovesWhereNothingIsParked); none while it is out of the world (its shape may change).
     btVector3 quietOrigin{0, 0, 0};
     uint64_t quietAt = ~uint64_t(0);
+    /// How far its shape reaches from its origin in any rotation, once a look has taken it; -1 while
+    /// unknown (again whenever it leaves the world: its shape changes only while it is out).
+    float shapeReach = -1;
 };
 
 struct ColliderState {
