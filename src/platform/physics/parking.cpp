@@ -13,6 +13,7 @@
 // lost. Only bodies asleep for a while are parked: by then Bullet's broadphase holds exactly their
 // boxes, as it does for a body just added.
 #include <algorithm>
+#include <cassert>
 
 #include "platform/physics/simulation.h"
 
@@ -23,9 +24,6 @@ namespace {
 // resting boxes and dropped the pairs its moving box made.
 constexpr int kRestingSteps = 25;
 
-// How far a mover's origin may go from where one look for parked bodies around it answered for its
-// next moves: about what an animated limb sweeps.
-constexpr float kQuietSlack = 0.5f;
 // Beyond any level: a mover this large (or a broken pose) is always looked up.
 constexpr float kFarReach = 1e6f;
 
@@ -42,48 +40,60 @@ Box ShapeBox(const btCollisionObject& o) {
 
 } // namespace
 
-void Simulation::NoteMoved(SimObject& o) {
-    if (parkDistantSleepers_) moved_.push_back(&o);
+// Calls `emit` with the boxes of an awake body and of its triggers in the world, grown by `margin` and
+// by how far the body can go in one step. One computation for gathering them all and for asking one
+// body again (ParkFar's witness), so that both get the same boxes bit for bit.
+template <class Emit> void Simulation::LiveBoxesOf(const btRigidBody& rb, float margin, Emit emit) const {
+    const float dt = stepSeconds_;
+    const float fall = gravity_.x * gravity_.x + gravity_.y * gravity_.y + gravity_.z * gravity_.z;
+    Box box = ShapeBox(rb);
+    const float radius = (box.max - box.min).length() * 0.5f;
+    const float reach = margin + (rb.getLinearVelocity().length() + std::sqrt(fall) * dt) * dt +
+                        rb.getAngularVelocity().length() * dt * radius;
+    emit(box.Grown(reach));
+    const auto* so = static_cast<const SimObject*>(rb.getUserPointer());
+    if (!so || !so->body) return;
+    for (const ColliderState* t : so->body->triggers)
+        if (t->own.inWorld) emit(ShapeBox(*t->ownObject).Grown(reach));
 }
 
 // Everything that may move in the coming step, as boxes grown by `margin` and by how far each can go
-// in one step; what was moved (moved_) only if `withMoved`.
+// in one step; what was moved (moved_) only if `withMoved`. Where each box came from is noted beside it.
 void Simulation::GatherLiveBoxes(float margin, bool withMoved) {
     live_.clear();
-    const float dt = stepSeconds_;
-    const float fall = gravity_.x * gravity_.x + gravity_.y * gravity_.y + gravity_.z * gravity_.z;
+    liveSources_.clear();
     const auto& bodies = dynamics_->getNonStaticRigidBodies();
     for (int i = 0; i < bodies.size(); ++i) {
         const btRigidBody& rb = *bodies[i];
         if (!rb.isActive()) continue;
-        Box box = ShapeBox(rb);
-        const float radius = (box.max - box.min).length() * 0.5f;
-        const float reach = margin + (rb.getLinearVelocity().length() + std::sqrt(fall) * dt) * dt +
-                            rb.getAngularVelocity().length() * dt * radius;
-        live_.push_back(box.Grown(reach));
-        const auto* so = static_cast<const SimObject*>(rb.getUserPointer());
-        if (!so || !so->body) continue;
-        for (const ColliderState* t : so->body->triggers)
-            if (t->own.inWorld) live_.push_back(ShapeBox(*t->ownObject).Grown(reach));
+        LiveBoxesOf(rb, margin, [&](const Box& box) {
+            live_.push_back(box);
+            liveSources_.push_back(i);
+        });
     }
     if (!withMoved) return;
-    for (const SimObject* o : moved_)
-        if (o->inWorld) live_.push_back(ShapeBox(*o->object).Grown(margin));
+    for (size_t j = 0; j < moved_.size(); ++j)
+        if (moved_[j]->inWorld) {
+            live_.push_back(ShapeBox(*moved_[j]->object).Grown(margin));
+            liveSources_.push_back(MovedSource(j));
+        }
 }
 
-// Whether the object's box, grown by the margin, meets no parked body, known without building the box
-// (an animated limb moves a little every step, mostly where nothing is parked). One look at a wide box
-// around it answers for every pose whose origin stays within the slack of where it was, until a body
-// is parked: the index only loses boxes meanwhile. The wide box bounds the shape's box in any rotation.
-bool Simulation::MovesWhereNothingIsParked(SimObject& o) {
+// Whether the object's box, grown by the margin, meets no parked body, known without building the box.
+// One look at a wide box around it answers for every pose whose origin stays within the slack of where
+// it was, until a body is parked: the index only loses boxes meanwhile (MovesWhereNothingIsParked
+// answers from it in between). The wide box bounds the shape's box in any rotation.
+bool Simulation::LooksWhereNothingIsParked(SimObject& o) {
     const btVector3& at = o.object->getWorldTransform().getOrigin();
     const uint64_t now = parked_.insertions();
-    const btVector3 off = (at - o.quietOrigin).absolute();
-    if (o.quietAt == now && off.x() <= kQuietSlack && off.y() <= kQuietSlack && off.z() <= kQuietSlack)
-        return true;
-    btVector3 low, high;
-    o.object->getCollisionShape()->getAabb(btTransform::getIdentity(), low, high);
-    const float reach = ((high - low) * 0.5f).length() + ((high + low) * 0.5f).length();
+    const auto reachOf = [](const btCollisionObject& object) {
+        btVector3 low, high;
+        object.getCollisionShape()->getAabb(btTransform::getIdentity(), low, high);
+        return ((high - low) * 0.5f).length() + ((high + low) * 0.5f).length();
+    };
+    if (o.shapeReach < 0) o.shapeReach = reachOf(*o.object);
+    assert(o.shapeReach == reachOf(*o.object) && "a shape changed in the world");
+    const float reach = o.shapeReach;
     // Room for the rounding of the boxes' sums, far above it at any distance from the origin.
     const float room = 1e-4f * (1 + at.absolute()[at.absolute().maxAxis()]);
     const float r = reach + parkMargin_ + kQuietSlack + room;
@@ -94,8 +104,25 @@ bool Simulation::MovesWhereNothingIsParked(SimObject& o) {
     return true;
 }
 
-bool Simulation::NearLive(const Box& box) const {
-    return std::any_of(live_.begin(), live_.end(), [&](const Box& l) { return l.Overlaps(box); });
+int Simulation::FirstNearLive(const Box& box) const {
+    for (size_t i = 0; i < live_.size(); ++i)
+        if (live_[i].Overlaps(box)) return static_cast<int>(i);
+    return -1;
+}
+
+// Any box that GatherLiveBoxes would gather now will do, whoever it belongs to: so a place in Bullet's
+// bodies or in moved_ is enough (what is there now may be another body than the one that was).
+bool Simulation::WitnessStillNear(int source, const Box& box, float margin) const {
+    if (source <= MovedSource(0)) {
+        const size_t j = static_cast<size_t>(MovedSource(0) - source);
+        return j < moved_.size() && moved_[j]->inWorld &&
+               ShapeBox(*moved_[j]->object).Grown(margin).Overlaps(box);
+    }
+    const auto& bodies = dynamics_->getNonStaticRigidBodies();
+    if (source < 0 || source >= bodies.size() || !bodies[source]->isActive()) return false;
+    bool near = false;
+    LiveBoxesOf(*bodies[source], margin, [&](const Box& live) { near = near || live.Overlaps(box); });
+    return near;
 }
 
 Box Simulation::ParkedBoxOf(const BodyState& b) const {
@@ -147,12 +174,21 @@ void Simulation::ParkFar() {
         if (++b->restingSteps < kRestingSteps) continue;
         // Anything queued for it is applied with the body in the world.
         if (b->dead || b->shapeDirty || b->propsDirty || b->jointStep == step || b->written) continue;
+        // Twice the margin: what leaves does not come back at once.
+        const float margin = 2 * parkMargin_;
+        const Box box = ParkedBoxOf(*b);
+        // What kept it here last time mostly still does: its box then answers, as it is among those
+        // gathered, and nothing else need be gathered for it.
+        if (WitnessStillNear(b->parkWitness, box, margin)) continue;
         if (!gathered) {
-            // Twice the margin: what leaves does not come back at once.
-            GatherLiveBoxes(2 * parkMargin_, true);
+            GatherLiveBoxes(margin, true);
             gathered = true;
         }
-        if (!NearLive(ParkedBoxOf(*b))) parkBuffer_.push_back(b);
+        const int near = FirstNearLive(box);
+        if (near < 0)
+            parkBuffer_.push_back(b);
+        else
+            b->parkWitness = liveSources_[near];
     }
     if (!parkBuffer_.empty()) Park(parkBuffer_);
     moved_.clear(); // its pointers last until the next step frees dead states

@@ -176,9 +176,11 @@ bool ShapesOverlap(const WorldShape& a, const WorldShape& b) {
 
 bool ShapesOverlap(const WorldShape& a, const btTransform& poseA, const WorldShape& b,
                    const btTransform& poseB) {
-    // Most pairs asked are a body's limbs in its own volume, or near misses: settled cheaply.
-    if (HoldsPointOf(a, poseA, b, poseB) || HoldsPointOf(b, poseB, a, poseA)) return true;
+    // Most pairs asked are near misses or one shape holding the other: settled cheaply, the cheaper
+    // test first. The two cannot both hold: a point held deep lies inside both bounding boxes, which
+    // then overlap by more than the margin that BoundsApart asks of a gap.
     if (BoundsApart(a, poseA, b, poseB)) return false;
+    if (HoldsPointOf(a, poseA, b, poseB) || HoldsPointOf(b, poseB, a, poseA)) return true;
     const bool boxA = a.kind == ShapeKind::Box, boxB = b.kind == ShapeKind::Box;
     if (boxA && boxB) return BoxesOverlap(a, poseA, b, poseB);
     if (boxA) return SegmentTouchesBox(CoreOf(b, poseB), a, poseA);

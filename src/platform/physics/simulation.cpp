@@ -3,6 +3,7 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 
 #include <algorithm>
+#include <cassert>
 #include <utility>
 
 #include "platform/core/world.h"
@@ -55,10 +56,6 @@ btTransform ColliderWorldPose(const Collider& c, Vec3 scale) {
 }
 
 } // namespace
-
-btTransform ToBt(Vec3 p, Quat q) {
-    return btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z));
-}
 
 int MaskOf(int group) {
     switch (group) {
@@ -139,22 +136,25 @@ void Simulation::SetGravity(Vec3 g) {
 void Simulation::Watch(Transform& t, BodyState* b, ColliderState* c) {
     t.Watch();
     Watchers& w = watchers_[&t];
-    if (b) w.bodies.push_back(b);
-    if (c) w.colliders.push_back(c);
+    if (b) {
+        w.bodies.push_back(b);
+        b->watchers = &w; // a map's entries stay where they are
+    }
+    if (c) {
+        w.colliders.push_back(c);
+        c->watchers = &w;
+        w.watchedColliders += c->watched;
+    }
 }
 
 void Simulation::Unwatch(Transform& t, BodyState* b, ColliderState* c) {
     t.Unwatch();
     auto it = watchers_.find(&t);
     if (it == watchers_.end()) return;
+    if (c) it->second.watchedColliders -= c->watched;
     std::erase(it->second.bodies, b);
     std::erase(it->second.colliders, c);
     if (it->second.bodies.empty() && it->second.colliders.empty()) watchers_.erase(it);
-}
-
-size_t Simulation::BodiesOn(const Transform& t) const {
-    const auto it = watchers_.find(&t);
-    return it == watchers_.end() ? 0 : it->second.bodies.size();
 }
 
 uint32_t Simulation::SerialOf(Collider& c) {
@@ -174,7 +174,7 @@ void Simulation::ColliderOn(Collider& c) {
     Watch(*s->transform, nullptr, s.get());
     c.state_ = s.get();
     colliders_.push_back(std::move(s));
-    structureDirty_ = true;
+    structureDirty_ = collidersDirty_ = true;
 }
 
 void Simulation::ColliderOff(Collider& c) {
@@ -185,7 +185,7 @@ void Simulation::ColliderOff(Collider& c) {
     s->collider = nullptr;
     Unwatch(*s->transform, nullptr, s);
     deadContacts_ = true;
-    structureDirty_ = true;
+    structureDirty_ = collidersGone_ = true;
 }
 
 // A collider that goes leaves without an exit: its contacts go from every place that holds them, so
@@ -210,7 +210,7 @@ void Simulation::ForgetDeadContacts() {
 void Simulation::ColliderChanged(Collider& c) {
     if (!c.state_) return;
     c.state_->shapeDirty = c.state_->ownerDirty = true;
-    structureDirty_ = true;
+    structureDirty_ = collidersDirty_ = true;
 }
 
 void Simulation::ColliderGone(Collider& c) {
@@ -250,7 +250,7 @@ void Simulation::BodyOn(Rigidbody& rb) {
     ApplyBodyProperties(*b);
     MarkOwnersBelow(*b->transform);
     bodies_.push_back(std::move(b));
-    structureDirty_ = writeOrderDirty_ = true;
+    structureDirty_ = writeOrderDirty_ = bodiesDirty_ = true;
 }
 
 // A new body can become the owner only of colliders on its own object or below it; the colliders of
@@ -259,7 +259,7 @@ void Simulation::MarkOwnersBelow(const Transform& t) {
     // The live colliders of an object are those watching its transform.
     if (const auto it = watchers_.find(&t); it != watchers_.end())
         for (ColliderState* c : it->second.colliders)
-            c->ownerDirty = true;
+            c->ownerDirty = collidersDirty_ = true;
     for (const Transform* child : t.children())
         MarkOwnersBelow(*child);
 }
@@ -271,7 +271,7 @@ void Simulation::BodyOff(Rigidbody& rb) {
     b->dead = true;
     b->rb = nullptr;
     Unwatch(*b->transform, b, nullptr);
-    structureDirty_ = writeOrderDirty_ = true;
+    structureDirty_ = writeOrderDirty_ = bodiesGone_ = true;
 }
 
 void Simulation::BodyChanged(Rigidbody& rb) {
@@ -282,7 +282,7 @@ void Simulation::BodyChanged(Rigidbody& rb) {
     Visit(*b);
     if (kinematicSwitch) {
         b->propsDirty = true; // the broadphase group changes: re-added in the next step
-        structureDirty_ = writeOrderDirty_ = true;
+        structureDirty_ = writeOrderDirty_ = bodiesDirty_ = true;
     }
 }
 
@@ -389,6 +389,7 @@ void Simulation::AddObject(SimObject& o, int group) {
 
 void Simulation::RemoveObject(SimObject& o) {
     o.quietAt = ~uint64_t(0);
+    o.shapeReach = -1;
     if (!o.inWorld) return;
     if (o.role == SimObject::Role::Body)
         dynamics_->removeRigidBody(static_cast<btRigidBody*>(o.object));
@@ -399,7 +400,10 @@ void Simulation::RemoveObject(SimObject& o) {
 
 BodyState* Simulation::NearestBody(const Transform& t) const {
     for (const Transform* p = &t; p; p = p->parent()) {
-        if (BodiesOn(*p) == 0) continue; // most objects have no body: no need to look
+        const auto it = watchers_.find(p);
+        if (it == watchers_.end() || it->second.bodies.empty()) continue; // most objects have none
+        // The object's enabled bodies are those watching its transform: one is the one found below.
+        if (it->second.bodies.size() == 1) return it->second.bodies.front();
         for (auto& c : p->gameObject().components())
             if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->state_ && !rb->state_->dead)
                 return rb->state_;
@@ -418,7 +422,7 @@ void Simulation::Detach(ColliderState& s) {
     if (s.body) {
         auto& list = s.isTrigger ? s.body->triggers : s.body->solids;
         std::erase(list, &s);
-        s.body->shapeDirty = true;
+        s.body->shapeDirty = bodiesDirty_ = true;
     }
     s.body = nullptr;
 }
@@ -427,14 +431,16 @@ void Simulation::Attach(ColliderState& s, BodyState* body) {
     attachmentsChanged_ = true;
     s.body = body;
     s.isTrigger = s.collider->isTrigger();
+    const bool wasWatched = s.watched;
     s.watched = !body || body->transform != s.transform;
+    s.watchers->watchedColliders += int(s.watched) - int(wasWatched);
     if (body) {
         auto& list = s.isTrigger ? body->triggers : body->solids;
         list.insert(std::upper_bound(
                         list.begin(), list.end(), &s,
                         [](const ColliderState* x, const ColliderState* y) { return x->serial < y->serial; }),
                     &s);
-        body->shapeDirty = true;
+        body->shapeDirty = bodiesDirty_ = true;
     }
     s.shapeDirty = true;
 }
@@ -475,7 +481,7 @@ void Simulation::RebuildColliderShape(ColliderState& s) {
     }
     s.shape = shapes_.Use(e);
     s.childShape.reset();
-    if (s.body) s.body->shapeDirty = true;
+    if (s.body) s.body->shapeDirty = bodiesDirty_ = true;
 }
 
 // Static colliders and triggers have an object of their own, placed at the collider's pose.
@@ -584,13 +590,14 @@ void Simulation::RemoveDeadBodies() {
             }
         RemoveObject(b->sim);
         for (ColliderState* s : b->solids)
-            s->body = nullptr, s->ownerDirty = true;
+            s->body = nullptr, s->ownerDirty = collidersDirty_ = true;
         for (ColliderState* s : b->triggers) {
             RemoveObject(s->own);
-            s->body = nullptr, s->ownerDirty = true;
+            s->body = nullptr, s->ownerDirty = collidersDirty_ = true;
         }
     }
     if (!any) return;
+    visitSortKept_ = false; // their states are freed now
     std::erase_if(bodies_, [](const std::unique_ptr<BodyState>& b) { return b->dead; });
     attachmentsChanged_ = true;
 }
@@ -599,22 +606,29 @@ void Simulation::ApplyChanges() {
     if (!structureDirty_) return;
     structureDirty_ = false;
     ForgetDeadContacts(); // before the dead states are freed
-    RemoveDeadColliders();
-    RemoveDeadBodies();
-    for (auto& c : colliders_) {
-        if (c->ownerDirty) ResolveOwner(*c);
-        if (c->shapeDirty) {
-            RebuildColliderShape(*c);
-            if (!c->body || c->isTrigger) {
-                RemoveObject(c->own);
-                if (!c->body) PlaceOwnObject(*c);
+    // Each walk below finds nothing to do unless its flag is up (mostly only some went).
+    if (std::exchange(collidersGone_, false)) RemoveDeadColliders();
+    if (std::exchange(bodiesGone_, false)) RemoveDeadBodies();
+    const bool collidersWalk = std::exchange(collidersDirty_, false);
+    if (collidersWalk)
+        for (auto& c : colliders_) {
+            if (c->ownerDirty) ResolveOwner(*c);
+            if (c->shapeDirty) {
+                RebuildColliderShape(*c);
+                if (!c->body || c->isTrigger) {
+                    RemoveObject(c->own);
+                    if (!c->body) PlaceOwnObject(*c);
+                }
             }
         }
-    }
-    for (auto& b : bodies_)
-        if (b->shapeDirty || b->propsDirty) RebuildBody(*b);
-    for (auto& c : colliders_)
-        if (c->isTrigger && c->body && !c->own.inWorld && !c->body->parked) PlaceOwnObject(*c);
+    const bool bodiesWalk = std::exchange(bodiesDirty_, false); // also set by the walk above
+    if (bodiesWalk)
+        for (auto& b : bodies_)
+            if (b->shapeDirty || b->propsDirty) RebuildBody(*b);
+    // A body's trigger is out of the world between the walks only where they took it out.
+    if (collidersWalk || bodiesWalk)
+        for (auto& c : colliders_)
+            if (c->isTrigger && c->body && !c->own.inWorld && !c->body->parked) PlaceOwnObject(*c);
     if (writeOrderDirty_) {
         writeOrderDirty_ = false;
         kinematic_.clear();
@@ -622,7 +636,7 @@ void Simulation::ApplyChanges() {
         depthStarts_.clear();
         for (auto& b : bodies_) {
             if (b->kinematic) kinematic_.push_back(b.get());
-            b->alone = BodiesOn(*b->transform) == 1;
+            b->alone = b->watchers->bodies.size() == 1;
             b->depth = 0;
             for (const Transform* p = b->transform->parent(); p; p = p->parent())
                 ++b->depth;
@@ -649,6 +663,17 @@ void Simulation::ApplyChanges() {
     }
     UpdateJoints();
     ApplyPendingCleans();
+#ifndef NDEBUG
+    for (const auto& c : colliders_)
+        assert(!c->dead && !c->ownerDirty && !c->shapeDirty &&
+               !(c->isTrigger && c->body && !c->own.inWorld && !c->body->parked) &&
+               "a collider was left out");
+    for (const auto& b : bodies_)
+        assert(!b->dead && !b->shapeDirty && !b->propsDirty && "a body was left out");
+    for (const auto& [t, w] : watchers_)
+        assert(w.watchedColliders == std::count_if(w.colliders.begin(), w.colliders.end(),
+                                                   [](const ColliderState* c) { return c->watched; }));
+#endif
 }
 
 // The pair keeps its contact points after an ignore is set: clean it so the next step starts afresh.

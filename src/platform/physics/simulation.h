@@ -20,6 +20,7 @@
 namespace sinkhole::physics {
 
 class Simulation;
+struct TransformWatchers;
 
 /// Broadphase groups: a pair is made only where contacts or trigger reports can come of it, so static
 /// against static and kinematic against static solids never meet.
@@ -56,6 +57,9 @@ struct SimObject {
     /// (MovesWhereNothingIsParked); none while it is out of the world (its shape may change).
     btVector3 quietOrigin{0, 0, 0};
     uint64_t quietAt = ~uint64_t(0);
+    /// How far its shape reaches from its origin in any rotation, once a look has taken it; -1 while
+    /// unknown (again whenever it leaves the world: its shape changes only while it is out).
+    float shapeReach = -1;
 };
 
 struct ColliderState {
@@ -70,6 +74,7 @@ struct ColliderState {
     uint64_t order = 0;   ///< creation order: colliders are followed in it
     BodyState* body = nullptr;
     Transform* transform = nullptr;
+    TransformWatchers* watchers = nullptr; ///< what the physics keeps for its transform
     Vec3 seenScale{1};
     SharedShape shape; ///< shared with every collider of its kind and size
     /// Its own copy of the shape while it is a child of a compound body, whose filter of ignored
@@ -95,6 +100,13 @@ struct WriteSlot {
     bool nested;
 };
 
+/// What the physics keeps per watched transform: the live bodies and colliders on it.
+struct TransformWatchers {
+    std::vector<BodyState*> bodies;
+    std::vector<ColliderState*> colliders;
+    int watchedColliders = 0; ///< those of `colliders` whose own transform's writes are followed
+};
+
 /// Aligned to a cache line, which holds all the write-back reads and writes of an awake body: its flags,
 /// its triggers' bounds, and its simulation object's pose version and candidates.
 struct alignas(64) BodyState {
@@ -107,6 +119,7 @@ struct alignas(64) BodyState {
     std::vector<ColliderState*> triggers;
     SimObject sim;
     Transform* transform = nullptr;
+    const TransformWatchers* watchers = nullptr; ///< what the physics keeps for its transform
     BodyPool::Ptr body;
 
     Rigidbody* rb = nullptr; ///< valid while !dead
@@ -128,6 +141,9 @@ struct alignas(64) BodyState {
     int restingSteps = 0;   ///< steps in a row it has been asleep in the world
     int64_t jointStep = -1; ///< the last step in which a joint held it
     ParkedIndex::Key parkedKey;
+    /// Where the live box came from that last kept it from being parked (as Simulation::liveSources_
+    /// names it; -1: none). ParkFar asks that one first.
+    int parkWitness = -1;
     bool parkingNow = false; ///< chosen to be parked in this step
     /// Its trigger contacts while parked, kept as they were when it left Bullet's world.
     std::vector<Contact> frozen;
@@ -141,7 +157,9 @@ struct JointState {
     std::unique_ptr<btTypedConstraint> constraint;
 };
 
-btTransform ToBt(Vec3 p, Quat q);
+inline btTransform ToBt(Vec3 p, Quat q) {
+    return btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z));
+}
 inline btVector3 ToBt(Vec3 v) {
     return {v.x, v.y, v.z};
 }
@@ -223,9 +241,6 @@ private:
     }
     void Watch(Transform& t, BodyState* b, ColliderState* c);
     void Unwatch(Transform& t, BodyState* b, ColliderState* c);
-    /// How many live bodies the transform carries (they watch it), so that finding a collider's owner
-    /// looks only at objects that have one.
-    size_t BodiesOn(const Transform& t) const;
     void SyncWatched(ColliderState& s);
     /// Writes the poses of the awake bodies that have an ancestor (after their ancestors) and finishes
     /// the bodies written during the step (`Integrated`): their triggers follow, new ones settle.
@@ -242,14 +257,29 @@ private:
     // parking (parking.cpp)
     void UnparkNear();
     void ParkFar();
+    template <class Emit> void LiveBoxesOf(const btRigidBody& rb, float margin, Emit emit) const;
     void GatherLiveBoxes(float margin, bool withMoved);
-    bool MovesWhereNothingIsParked(SimObject& o);
-    bool NearLive(const Box& box) const;
+    /// Whether the object's box, grown by the margin, meets no parked body: mostly known from its last
+    /// look (an animated limb moves a little every step, mostly where nothing is parked).
+    bool MovesWhereNothingIsParked(SimObject& o) {
+        const btVector3 off = (o.object->getWorldTransform().getOrigin() - o.quietOrigin).absolute();
+        if (o.quietAt == parked_.insertions() && off.x() <= kQuietSlack && off.y() <= kQuietSlack &&
+            off.z() <= kQuietSlack)
+            return true;
+        return LooksWhereNothingIsParked(o);
+    }
+    bool LooksWhereNothingIsParked(SimObject& o);
+    /// The first of live_ that overlaps the box, or -1.
+    int FirstNearLive(const Box& box) const;
+    /// Whether a live box from `source` (as liveSources_ names them) overlaps the box.
+    bool WitnessStillNear(int source, const Box& box, float margin) const;
     Box ParkedBoxOf(const BodyState& b) const;
     void Park(std::vector<BodyState*>& bodies);
     void Unpark(BodyState& b);
     void ForgetParked(BodyState& b);
-    void NoteMoved(SimObject& o);
+    void NoteMoved(SimObject& o) {
+        if (parkDistantSleepers_) moved_.push_back(&o);
+    }
     /// Its pose or shape changed: its trigger candidates are decided again in this step.
     void PoseChanged(SimObject& o) {
         ++o.poseVersion;
@@ -291,18 +321,21 @@ private:
     std::vector<BodyState*> kinematic_;       ///< the kinematic bodies, drawn up with writeOrder_
     std::vector<ColliderState*> watched_;     ///< colliders on other objects than their body's, or static
     bool structureDirty_ = false;
+    /// What ApplyChanges walks every collider or body for: some went, or were marked dirty.
+    bool collidersGone_ = false, bodiesGone_ = false, collidersDirty_ = false, bodiesDirty_ = false;
     bool writeOrderDirty_ = false;
     bool attachmentsChanged_ = false; ///< watched_ is out of date
     uint32_t nextSerial_ = 1;
 
-    /// What the physics keeps per watched transform.
-    struct Watchers {
-        std::vector<BodyState*> bodies;
-        std::vector<ColliderState*> colliders;
-    };
+    using Watchers = TransformWatchers;
     std::unordered_map<const Transform*, Watchers> watchers_;
-    std::vector<Transform*> written_;              ///< scratch: the world's list of written transforms
-    std::vector<BodyState*> visit_;                ///< bodies written or woken since the last step
+    std::vector<Transform*> written_; ///< scratch: the world's list of written transforms
+    std::vector<BodyState*> visit_;   ///< bodies written or woken since the last step
+    void SortVisits();
+    /// The last list of visits sorted, as listed and as sorted; kept while no body has gone (a new
+    /// body could have a freed one's address).
+    std::vector<BodyState*> visitAsListed_, visitSorted_;
+    bool visitSortKept_ = false;
     std::vector<ColliderState*> writtenColliders_; ///< watched colliders written since the last step
     /// Scratch: the transforms WriteBack wrote, in order; null for a body not alone on its transform.
     std::vector<const Transform*> writtenBack_;
@@ -314,7 +347,14 @@ private:
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> pendingCleans_;
 
     ParkedIndex parked_;
-    std::vector<Box> live_;              ///< what may move this step, grown by the margin
+    std::vector<Box> live_; ///< what may move this step, grown by the margin
+    /// For each of live_, where it came from: an awake body's place in Bullet's non-static bodies, or
+    /// a place in moved_ (MovedSource).
+    std::vector<int> liveSources_;
+    static int MovedSource(size_t j) { return -2 - static_cast<int>(j); }
+    /// How far a mover's origin may go from where one look for parked bodies around it answered for its
+    /// next moves: about what an animated limb sweeps.
+    static constexpr float kQuietSlack = 0.5f;
     std::vector<SimObject*> moved_;      ///< objects moved or added since the last look
     std::vector<BodyState*> parkBuffer_; ///< bodies to park or unpark, reused
     float stepSeconds_ = 0.02f;

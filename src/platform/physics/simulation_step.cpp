@@ -31,6 +31,8 @@ btTransform PoseOf(const Transform& t) {
 bool SamePose(const btTransform& a, const btTransform& b) {
     // Most poses that differ differ in place: the rotations are taken out of the matrices only then.
     if (!((a.getOrigin() - b.getOrigin()).length2() < 1e-12f)) return false;
+    // A pose written again unchanged has the very same matrix: its rotation would be the same.
+    if (a.getBasis() == b.getBasis()) return true;
     const btQuaternion qa = a.getRotation(), qb = b.getRotation();
     return std::min((qa - qb).length2(), (qa + qb).length2()) < 1e-12f;
 }
@@ -97,8 +99,7 @@ void Simulation::Step(float seconds) {
 void Simulation::SyncFromTransforms() {
     CollectWritten(false);
     // In the order the bodies were made, as a walk over all of them would go, so that runs agree.
-    std::sort(visit_.begin(), visit_.end(),
-              [](const BodyState* x, const BodyState* y) { return x->order < y->order; });
+    SortVisits();
     for (BodyState* b : visit_) {
         b->visitQueued = false;
         if (b->dead) continue;
@@ -127,6 +128,22 @@ void Simulation::SyncFromTransforms() {
     writtenColliders_.clear();
 }
 
+// The game writes mostly the same transforms in the same order every frame (the animated limbs): the
+// order found for a list is kept, and a list equal to the last one, of bodies that are all still
+// there, takes it without sorting.
+void Simulation::SortVisits() {
+    if (visit_.size() < 2) return;
+    if (visitSortKept_ && visit_ == visitAsListed_) {
+        std::copy(visitSorted_.begin(), visitSorted_.end(), visit_.begin());
+        return;
+    }
+    visitAsListed_ = visit_;
+    std::sort(visit_.begin(), visit_.end(),
+              [](const BodyState* x, const BodyState* y) { return x->order < y->order; });
+    visitSorted_ = visit_;
+    visitSortKept_ = true;
+}
+
 void Simulation::CollectWritten(bool skipOwnWrites) {
     world_.TakeWrittenTransforms(written_);
     size_t own = 0;
@@ -144,6 +161,7 @@ void Simulation::CollectWritten(bool skipOwnWrites) {
             b->written = true;
             Visit(*b);
         }
+        if (it->second.watchedColliders == 0) continue; // a limb's own collider follows its body
         for (ColliderState* c : it->second.colliders) {
             if (c->written || !c->watched ||
                 (skipOwnWrites && c->body && c->body->writtenBackIn == writeBacks_))
@@ -172,10 +190,10 @@ void Simulation::SyncBody(BodyState& b) {
     const Vec3 scale = ScaleAndDepth(*b.transform, depth);
     for (ColliderState* s : b.solids)
         if (!s->watched && glm::any(glm::notEqual(scale, s->seenScale)))
-            s->shapeDirty = structureDirty_ = true;
+            s->shapeDirty = structureDirty_ = collidersDirty_ = true;
     for (ColliderState* s : b.triggers)
         if (!s->watched && glm::any(glm::notEqual(scale, s->seenScale)))
-            s->shapeDirty = structureDirty_ = true;
+            s->shapeDirty = structureDirty_ = collidersDirty_ = true;
     if (depth != b.depth) writeOrderDirty_ = structureDirty_ = true;
     if (SamePose(pose, body.getWorldTransform())) return;
     body.setWorldTransform(pose);
@@ -184,9 +202,10 @@ void Simulation::SyncBody(BodyState& b) {
         body.setInterpolationWorldTransform(pose);
         body.setCenterOfMassTransform(pose);
     }
-    body.activate(true);
+    // An animated limb is awake already: waking it again would change nothing.
+    if (body.getActivationState() != ACTIVE_TAG || body.getDeactivationTime() != 0) body.activate(true);
     PoseChanged(b.sim);
-    MoveBodyTriggers(b);
+    if (!b.triggers.empty()) MoveBodyTriggers(b);
     NoteMoved(b.sim);
     for (ColliderState* t : b.triggers)
         NoteMoved(t->own);
@@ -195,11 +214,11 @@ void Simulation::SyncBody(BodyState& b) {
 void Simulation::SyncWatched(ColliderState& s) {
     if (s.body && s.body->parked) Unpark(*s.body);
     if (NearestBody(*s.transform) != s.body) {
-        s.ownerDirty = structureDirty_ = true;
+        s.ownerDirty = structureDirty_ = collidersDirty_ = true;
         return;
     }
     if (glm::any(glm::notEqual(glm::abs(s.transform->lossyScale()), s.seenScale))) {
-        s.shapeDirty = structureDirty_ = true;
+        s.shapeDirty = structureDirty_ = collidersDirty_ = true;
         return;
     }
     Vec3 p;
@@ -223,7 +242,7 @@ void Simulation::SyncWatched(ColliderState& s) {
         PoseChanged(s.own);
         NoteMoved(s.own);
     } else {
-        s.body->shapeDirty = structureDirty_ = true;
+        s.body->shapeDirty = structureDirty_ = bodiesDirty_ = true;
     }
 }
 

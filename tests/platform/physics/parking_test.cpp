@@ -206,6 +206,34 @@ TEST(PhysicsParking, BarTurningInPlaceWakesWhatItsEndReaches) {
     EXPECT_GT(glm::length(box.transform().position() - Vec3(0, 0.5f, 4)), 0.5f);
 }
 
+// A resting body kept in the world by an awake neighbour is parked once that neighbour has gone far
+// away while still awake, or has come to rest beside it: the neighbour that kept it is asked first in
+// later steps, and its answer must be taken afresh each time.
+TEST(PhysicsParking, BodyKeptByAnAwakeNeighbourIsParkedOnceItLeavesOrRests) {
+    for (const bool leaves : {true, false}) {
+        SCOPED_TRACE(leaves ? "leaves" : "rests");
+        PhysicsWorld w;
+        w.Ground();
+        auto& box = w.Make("Box", Vec3(0, 0.5f, 0), Kind::Dynamic);
+        auto& mover = w.Make("Mover", Vec3(0, 0.5f, 2.5f), Kind::Kinematic);
+        Transform& at = mover.transform();
+        const auto wiggle = [&](int steps, float dx) {
+            for (int i = 0; i < steps; ++i) {
+                at.SetPosition(at.position() + Vec3(dx, 0, (i % 2 ? -0.01f : 0.01f)));
+                w.Steps(1);
+            }
+        };
+        wiggle(200, 0); // the box is asleep, but the mover a unit and a half away keeps it here
+        ASSERT_TRUE(box.gameObject().GetComponent<Rigidbody>()->IsSleeping());
+        ASSERT_EQ(w.physics.stats().parkedBodies, 0);
+        if (leaves)
+            wiggle(40, 1); // still awake, far away
+        else
+            w.Steps(5); // at rest beside it
+        EXPECT_EQ(w.physics.stats().parkedBodies, 1);
+    }
+}
+
 // Game code that wakes a parked body without moving its transform brings it back before the step.
 struct Wake {
     const char* name;
