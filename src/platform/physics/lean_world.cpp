@@ -86,15 +86,68 @@ void LeanDynamicsWorld::integrateTransforms(btScalar timeStep) {
         return;
     }
     // Bullet's integration without a motion threshold on any body: each body's pose moves on once.
+    // The sleep update that follows integration (with no action between) and the clearing of forces
+    // that ends the step (with nothing after it that reads or adds a force) are done for each body
+    // as it is passed, in the same order per body as Bullet's own passes.
+    const bool activation = m_actions.size() == 0;
+    const bool forces = activation && variableStep_ && !m_internalTickCallback;
     btTransform predicted;
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody* body = m_nonStaticRigidBodies[i];
         body->setHitFraction(1.f);
-        if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
-        body->predictIntegratedTransform(timeStep, predicted);
-        body->proceedToTransform(predicted);
-        listener_->Integrated(i);
+        if (body->isActive() && !body->isStaticOrKinematicObject()) {
+            body->predictIntegratedTransform(timeStep, predicted);
+            body->proceedToTransform(predicted);
+            listener_->Integrated(i);
+        }
+        if (activation) UpdateActivation(*body, timeStep);
+        if (forces) body->clearForces();
     }
+    activationUpdated_ = activation;
+    forcesCleared_ = forces;
+}
+
+// Bullet's update of one body's sleep timer and state after a step.
+void LeanDynamicsWorld::UpdateActivation(btRigidBody& body, btScalar timeStep) {
+    body.updateDeactivation(timeStep);
+    if (!body.wantsSleeping()) {
+        if (body.getActivationState() != DISABLE_DEACTIVATION) body.setActivationState(ACTIVE_TAG);
+        return;
+    }
+    if (body.isStaticOrKinematicObject()) {
+        body.setActivationState(ISLAND_SLEEPING);
+        return;
+    }
+    if (body.getActivationState() == ACTIVE_TAG) body.setActivationState(WANTS_DEACTIVATION);
+    if (body.getActivationState() == ISLAND_SLEEPING) {
+        body.setAngularVelocity(btVector3(0, 0, 0));
+        body.setLinearVelocity(btVector3(0, 0, 0));
+    }
+}
+
+void LeanDynamicsWorld::updateActivationState(btScalar timeStep) {
+    if (activationUpdated_) {
+        activationUpdated_ = false;
+        return;
+    }
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        UpdateActivation(*m_nonStaticRigidBodies[i], timeStep);
+}
+
+int LeanDynamicsWorld::stepSimulation(btScalar timeStep, int maxSubSteps, btScalar fixedTimeStep) {
+    // Without substeps Bullet takes one step of the given length (none for a length of zero).
+    variableStep_ = maxSubSteps == 0;
+    const int steps = btDiscreteDynamicsWorld::stepSimulation(timeStep, maxSubSteps, fixedTimeStep);
+    variableStep_ = false;
+    return steps;
+}
+
+void LeanDynamicsWorld::clearForces() {
+    if (forcesCleared_) {
+        forcesCleared_ = false;
+        return;
+    }
+    btDiscreteDynamicsWorld::clearForces();
 }
 
 int LeanDynamicsWorld::awakeKinematicBodies() const {

@@ -30,7 +30,12 @@ public:
 ///   no body in the world has one;
 /// - it leaves the poses it integrates for a later walk over every awake body to read back (a motion
 ///   state's, or the game's write-back): a listener hears of each body as soon as its pose for the
-///   step is final, while the body is still in the cache (IntegrationListener).
+///   step is final, while the body is still in the cache (IntegrationListener);
+/// - after integrating it walks every body again to update its sleep timer and state, and once more
+///   after the step to clear its forces; each body's own update reads and writes that body alone and
+///   nothing between reads what they write, so both are done in the integration's walk, body by
+///   body, when the step is the only one of its `stepSimulation` (a variable step) and no action or
+///   tick callback runs between them.
 /// What it relies on: a body gets its motion state before it is added, and its kinematic flag is
 /// the one it was added with whenever the world steps (to switch it, take the body out and put it
 /// back; debug builds check this every step).
@@ -48,20 +53,28 @@ public:
     void synchronizeMotionStates() override;
     /// Gravity goes into the forces in the next step's motion prediction, before anything reads them.
     void applyGravity() override { gravityDue_ = true; }
+    int stepSimulation(btScalar timeStep, int maxSubSteps = 1,
+                       btScalar fixedTimeStep = btScalar(1.) / btScalar(60.)) override;
+    void clearForces() override;
 
 protected:
     void predictUnconstraintMotion(btScalar timeStep) override;
     void createPredictiveContacts(btScalar timeStep) override;
     void saveKinematicState(btScalar timeStep) override;
     void integrateTransforms(btScalar timeStep) override;
+    void updateActivationState(btScalar timeStep) override;
 
 private:
     void Added(btRigidBody* body);
+    static void UpdateActivation(btRigidBody& body, btScalar timeStep);
     int motionStates_ = 0;                         ///< bodies in the world with a motion state
     btAlignedObjectArray<btRigidBody*> kinematic_; ///< bodies in the world added kinematic
     bool anyContinuous_ = false;                   ///< a body of this step asks for continuous collision
     bool gravityDue_ = false;
     IntegrationListener* listener_ = nullptr;
+    bool variableStep_ = false;      ///< inside a `stepSimulation` of one step of its own length
+    bool activationUpdated_ = false; ///< the integration's walk updated the sleep states of this step
+    bool forcesCleared_ = false;     ///< the integration's walk cleared the forces of this step
 };
 
 } // namespace sinkhole::physics

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -144,6 +145,40 @@ TEST(PhysicsLeanWorld, KeepsContinuousCollisionForBodiesThatAskForIt) {
             << "step " << i;
     }
     EXPECT_LT(lean.ball->getWorldTransform().getOrigin().z(), 5) << "the ball went through the wall";
+}
+
+// The lean world clears a body's forces in its integration's walk when one step is all the call
+// takes; a force must still act for every step of a call with substeps, and once only.
+TEST(PhysicsLeanWorld, AppliesAForceForTheStepsOfOneCallAndThenClearsIt) {
+    Shot plain(false), lean(true);
+    HeardBodies listener(*lean.world); // the lean integration runs for a world with a listener
+    for (Shot* s : {&plain, &lean}) {
+        s->ball->setCcdMotionThreshold(0); // the lean integration, not Bullet's sweeps
+        s->ball->setLinearVelocity(btVector3(0, 0, 1));
+    }
+    const auto push = [&] {
+        for (Shot* s : {&plain, &lean})
+            s->ball->applyCentralForce(btVector3(3, 0, 0));
+    };
+    struct Call {
+        bool push;
+        float seconds;
+        int substeps;
+    };
+    const Call calls[] = {
+        {true, 0.02f, 0}, {false, 0.02f, 0}, {true, 0.06f, 3}, {false, 0.02f, 0}, {false, 0, 0}};
+    for (size_t i = 0; i < std::size(calls); ++i) {
+        if (calls[i].push) push();
+        for (Shot* s : {&plain, &lean})
+            s->world->stepSimulation(calls[i].seconds, calls[i].substeps, 0.02f);
+        ASSERT_EQ(plain.ball->getLinearVelocity(), lean.ball->getLinearVelocity()) << "call " << i;
+        ASSERT_EQ(plain.ball->getTotalForce(), lean.ball->getTotalForce()) << "call " << i;
+        ASSERT_EQ(plain.ball->getActivationState(), lean.ball->getActivationState()) << "call " << i;
+        ASSERT_EQ(plain.ball->getDeactivationTime(), lean.ball->getDeactivationTime()) << "call " << i;
+        ASSERT_TRUE(SameBits(plain.ball->getWorldTransform(), lean.ball->getWorldTransform()))
+            << "call " << i;
+    }
+    EXPECT_GT(lean.ball->getLinearVelocity().x(), 0) << "the force acted";
 }
 
 TEST(PhysicsLeanWorld, KeepsMotionStatesOfBodiesThatHaveThem) {
