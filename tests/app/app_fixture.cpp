@@ -1,7 +1,10 @@
 #include "app_fixture.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +50,15 @@ nlohmann::json ReportOf(const std::filesystem::path& file) {
     nlohmann::json report = nlohmann::json::parse(in);
     report.erase("wall_seconds");
     return report;
+}
+
+int Shell(const std::string& line) {
+    const int status = std::system(line.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Quoted(const std::filesystem::path& p) {
+    return "'" + p.string() + "'";
 }
 
 } // namespace sinkhole::test

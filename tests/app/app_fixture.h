@@ -23,5 +23,9 @@ int PlayToEnd(const app::RunOptions& o, std::function<float(int)> seconds = {});
 std::vector<std::string> Lines(const std::filesystem::path& file);
 /// The report without `wall_seconds`, the one figure that may differ between two runs of one game.
 nlohmann::json ReportOf(const std::filesystem::path& file);
+/// Runs a shell command line; its exit status, or -1 when it did not exit (a signal ended it).
+int Shell(const std::string& line);
+/// The path in single quotes, for a shell command line.
+std::string Quoted(const std::filesystem::path& p);
 
 } // namespace sinkhole::test

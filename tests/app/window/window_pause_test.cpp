@@ -12,18 +12,11 @@
 
 #include "app_fixture.h"
 
+using sinkhole::test::Quoted;
+using sinkhole::test::Shell;
 using sinkhole::test::TempFolder;
 
 namespace {
-
-int Shell(const std::string& line) {
-    const int status = std::system(line.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string Quoted(const std::filesystem::path& p) {
-    return "'" + p.string() + "'";
-}
 
 /// How many pixels of the band from `fromTop` to `toTop` (fractions of the height) are the card's
 /// yellow title.

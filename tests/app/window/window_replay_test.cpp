@@ -16,21 +16,13 @@
 
 using namespace sinkhole;
 using namespace sinkhole::app;
+using sinkhole::test::Quoted;
+using sinkhole::test::Shell;
 using sinkhole::test::TempFolder;
 
 namespace {
 
 constexpr int kWidth = 540, kHeight = 960;
-
-/// Runs a shell command line; its exit status.
-int Shell(const std::string& line) {
-    const int status = std::system(line.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string Quoted(const std::filesystem::path& p) {
-    return "'" + p.string() + "'";
-}
 
 /// Where the waiting level's hole offer sits, in window pixels from the top left (as xdotool counts).
 std::pair<int, int> HoleOfferInWindow(const TempFolder& tmp) {

@@ -19,20 +19,13 @@
 
 using namespace sinkhole;
 using namespace sinkhole::app;
+using sinkhole::test::Quoted;
+using sinkhole::test::Shell;
 using sinkhole::test::TempFolder;
 
 namespace {
 
 constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
-
-int Shell(const std::string& line) {
-    const int status = std::system(line.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string Quoted(const std::filesystem::path& p) {
-    return "'" + p.string() + "'";
-}
 
 struct Rgb {
     float r = 0, g = 0, b = 0;
