@@ -130,8 +130,7 @@ void LeanDynamicsWorld::updateActivationState(btScalar timeStep) {
         activationUpdated_ = false;
         return;
     }
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
-        UpdateActivation(*m_nonStaticRigidBodies[i], timeStep);
+    btDiscreteDynamicsWorld::updateActivationState(timeStep);
 }
 
 int LeanDynamicsWorld::stepSimulation(btScalar timeStep, int maxSubSteps, btScalar fixedTimeStep) {
