@@ -59,10 +59,10 @@ Result<OutputFile> OutputFile::Open(const fs::path& path, Mode mode) {
     const int flags = O_WRONLY | O_CLOEXEC | O_CREAT | (f.written_ == target ? O_TRUNC : O_EXCL);
     f.fd_ = ::open(f.written_.c_str(), flags, 0666);
     if (f.fd_ < 0) return Fail(Reason(path, errno));
-    // A file replaced by rename keeps the permissions it had, as one rewritten in place would.
-    struct stat old {};
-    if (f.written_ != target && ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        (void)::fchmod(f.fd_, old.st_mode & 07777);
+    // A file replaced by rename keeps the permissions it had, as one rewritten in place would (the
+    // status above follows a link to the file it names, the target).
+    if (f.written_ != target && fs::is_regular_file(status))
+        (void)::fchmod(f.fd_, static_cast<mode_t>(status.permissions() & fs::perms::mask));
     f.target_ = target;
     f.buffer_.reserve(kBufferBytes);
     return f;
